@@ -28,9 +28,4 @@ QString DetectOsType::windowsNameOf(const core::OsVersion& version) {
   return {};
 }
 
-int GetShellLibMajorVersion() {
-  // Windows NT 6.1, which the system reports, ships version 6 of the library.
-  return 6;
-}
-
 }  // namespace vantiro::shell

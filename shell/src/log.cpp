@@ -2,19 +2,28 @@
 
 #include "vantiro/core/temp_root.h"
 
-#include <QFile>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace vantiro::shell {
 
-QString logFilePath() { return core::tempFilePath("VantiroLog.txt"); }
+namespace {
+
+constexpr const char* kLogFileName = "VantiroLog.txt";
+
+}  // namespace
+
+QString logFilePath() { return core::tempFilePath(kLogFileName); }
 
 void WriteLog(const QString& text) {
   const QByteArray line = text.toUtf8() + "\r\n";
-  const int fd = ::open(QFile::encodeName(logFilePath()).constData(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Through the checked temp root and never through a link, so a planted
+  // link cannot send the lines anywhere else.
+  const int root = core::openTempRoot();
+  if (root < 0) return;
+  const int fd = ::openat(root, kLogFileName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  ::close(root);
   if (fd < 0) return;
   const char* data = line.constData();
   qsizetype left = line.size();
@@ -28,8 +37,11 @@ void WriteLog(const QString& text) {
 }
 
 void deleteLogFile() {
-  // unlink removes a link itself, never what it points to.
-  ::unlink(QFile::encodeName(logFilePath()).constData());
+  // unlinkat removes a link itself, never what it points to.
+  const int root = core::openTempRoot();
+  if (root < 0) return;
+  ::unlinkat(root, kLogFileName, 0);
+  ::close(root);
 }
 
 }  // namespace vantiro::shell

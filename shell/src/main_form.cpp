@@ -7,6 +7,7 @@
 #include "vantiro/shell/capacity_bar.h"
 #include "vantiro/shell/log.h"
 #include "vantiro/shell/option_keys.h"
+#include "vantiro/shell/system_info.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -77,8 +77,16 @@ TEST_F(MainFormTest, LogIsAppendedInUtf8AndNeverThroughALink) {
   EXPECT_TRUE(QFileInfo::exists(elsewhere));
 }
 
-TEST_F(MainFormTest, LogLinesAreLostQuietlyWithoutATempRoot) {
+TEST_F(MainFormTest, LogLinesAreLostQuietlyWithoutAUsableTempRoot) {
   QDir(core::tempRootPath()).removeRecursively();
   WriteLog("nowhere");
   EXPECT_FALSE(QFileInfo::exists(logFilePath()));
+
+  // A temp root that is a link to another folder is not written through.
+  const QString elsewhere = QDir(vantiro::testing::sandboxPath()).filePath("elsewhere");
+  QDir().mkpath(elsewhere);
+  ASSERT_TRUE(QFile::link(elsewhere, core::tempRootPath()));
+  start();
+  WriteLog("through the link?");
+  EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }

@@ -16,8 +16,4 @@ class DetectOsType {
   static QString windowsNameOf(const core::OsVersion& version);
 };
 
-// The major version of the shell utility library the program reports (the
-// one that came with the reported Windows version).
-int GetShellLibMajorVersion();
-
 }  // namespace vantiro::shell
