@@ -2,7 +2,6 @@
 
 #include "vantiro/core/temp_root.h"
 
-
 #include <fcntl.h>
 #include <unistd.h>
 
