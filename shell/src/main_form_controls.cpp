@@ -135,12 +135,8 @@ void MainForm::buildMenus() {
 }
 
 void MainForm::setTopMenuEnabled(QMenu* menu, bool enabled) {
+  // Qt ignores the shortcut keys of items in a disabled menu, as the menu bar always did.
   menu->menuAction()->setEnabled(enabled);
-  // The shortcut keys of a disabled menu's items do nothing, as with the menu
-  // itself; Qt would otherwise still fire them (Ctrl+C would close the window).
-  for (QAction* item : menu->actions()) {
-    item->setShortcutContext(enabled ? Qt::WindowShortcut : Qt::WidgetShortcut);
-  }
 }
 
 QAction* MainForm::menuItem(const QString& name) const { return menuItems_.value(name); }

@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 
 using namespace vantiro;
@@ -49,7 +52,6 @@ TEST_F(MainFormTest, StartUpSetsCaptionToolbarAndDisabledMenus) {
   }
   EXPECT_FALSE(main.menuItem("mnuBurnDiscFromISO")->isEnabled());
   EXPECT_FALSE(main.menuItem("mnuISO9660JolietUDFBridge")->isEnabled());
-  EXPECT_EQ(main.menuItem("mnuClose")->shortcutContext(), Qt::WidgetShortcut);  // Ctrl+C stays inert
   EXPECT_FALSE(main.isShutDown);
   EXPECT_FALSE(main.mdiUnloading);
 }
@@ -89,4 +91,16 @@ TEST_F(MainFormTest, LogLinesAreLostQuietlyWithoutAUsableTempRoot) {
   start();
   WriteLog("through the link?");
   EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+TEST_F(MainFormTest, ShortcutsOfADisabledMenuDoNothing) {
+  MainForm& main = start();
+  main.show();
+  QApplication::setActiveWindow(&main);
+  QSignalSpy close(main.menuItem("mnuClose"), &QAction::triggered);
+  QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(close.count(), 0);
+  main.setMenuItemEnabled("mnuFile", true);
+  QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(close.count(), 1);
 }

@@ -192,5 +192,4 @@ TEST_F(MainFormTest, CapacityBarAndStatusServeTheProjectForms) {
   EXPECT_FALSE(main.menuItem("mnuHelp")->isVisible());
   main.setMenuItemEnabled("mnuEdit", true);
   EXPECT_TRUE(main.menuItem("mnuEdit")->isEnabled());
-  EXPECT_EQ(main.menuItem("mnuRemove")->shortcutContext(), Qt::WindowShortcut);
 }
