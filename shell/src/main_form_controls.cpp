@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace vantiro::shell {
 
 namespace {
@@ -32,17 +34,20 @@ void MainForm::buildControls() {
   Toolbar1 = addToolBar(QString());
   Toolbar1->setObjectName("Toolbar1");
   Toolbar1->setMovable(false);
+  Toolbar1->setIconSize(QSize(32, 32));
+  // Seven buttons; button 3 is a separator. Load gives them their captions.
   QStyle* look = style();
-  const QStyle::StandardPixmap icons[] = {
-      QStyle::SP_FileIcon,     QStyle::SP_DirOpenIcon,         QStyle::SP_CustomBase,      QStyle::SP_TrashIcon,
-      QStyle::SP_DialogDiscardButton, QStyle::SP_DriveCDIcon, QStyle::SP_DialogHelpButton,
+  const std::optional<QStyle::StandardPixmap> buttons[] = {
+      QStyle::SP_FileIcon,   QStyle::SP_DirIcon,  std::nullopt,
+      QStyle::SP_TrashIcon,  QStyle::SP_DialogDiscardButton, QStyle::SP_DriveCDIcon,
+      QStyle::SP_DialogHelpButton,
   };
-  for (int i = 0; i < 7; ++i) {
-    if (i == 2) {
-      Toolbar1->addSeparator();  // button 3
-      continue;
+  for (const auto& icon : buttons) {
+    if (icon) {
+      Toolbar1->addAction(look->standardIcon(*icon), QString());
+    } else {
+      Toolbar1->addSeparator();
     }
-    Toolbar1->addAction(look->standardIcon(icons[i]), QString());
   }
 
   auto* central = new QWidget(this);
