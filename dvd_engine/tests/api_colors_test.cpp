@@ -5,7 +5,7 @@
 namespace ostrevane_test {
 namespace {
 
-class ColorTest : public EngineTest {
+class EngineColorTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
@@ -32,7 +32,7 @@ void ExpectScheme(const ColorScheme& s, std::array<int, 8> expected) {
   }
 }
 
-TEST_F(ColorTest, DefaultsComeBackThroughTheConversions) {
+TEST_F(EngineColorTest, DefaultsComeBackThroughTheConversions) {
   // The integer formulas do not round-trip every colour exactly.
   const uint32_t expected[16] = {
       0x000000, 0xFFFFFF, 0x808080, 0x404040, 0xC0C0C0,
@@ -57,7 +57,7 @@ TEST_F(ColorTest, DefaultsComeBackThroughTheConversions) {
   ExpectScheme(schemes.Activated, {0, 9, 5, 4, 0, 15, 15, 15});
 }
 
-TEST_F(ColorTest, SetMenuPalColor) {
+TEST_F(EngineColorTest, SetMenuPalColor) {
   AddTitles(2);
   ASSERT_EQ(engine.AddTitleMenu(2, U16(menuVideo).c_str()), 2001);
   EXPECT_EQ(engine.SetMenuPalColor(1, 16, 0xFF0000), 0);
@@ -79,7 +79,7 @@ struct ClrCodeCase {
   int32_t expected;
 };
 
-TEST_F(ColorTest, SetMenuBtnClrCodeChecksInOrder) {
+TEST_F(EngineColorTest, SetMenuBtnClrCodeChecksInOrder) {
   const ClrCodeCase refused[] = {
       {"pixel 5 before a bad menu", 9, 9, 9, 5, 0, 0, -2026},
       {"pixel 0", 1, 1, 1, 0, 1, 1, -2026},
@@ -107,7 +107,7 @@ TEST_F(ColorTest, SetMenuBtnClrCodeChecksInOrder) {
   ExpectScheme(Schemes(1).Normal, {15, 7, 5, 2, 7, 15, 0, 15});
 }
 
-TEST_F(ColorTest, SetMenuColorsReplacesOnlyWhatIsGiven) {
+TEST_F(EngineColorTest, SetMenuColorsReplacesOnlyWhatIsGiven) {
   BtnClrSchemes schemes;
   schemes.Normal.ColorIndex[1] = 3;
   schemes.Selected.Contrast[2] = 9;
@@ -131,7 +131,7 @@ TEST_F(ColorTest, SetMenuColorsReplacesOnlyWhatIsGiven) {
   EXPECT_EQ(engine.SetMenuColors(1, nullptr, nullptr), 0);
 }
 
-TEST(ColorStructures, CopyMemberByMember) {
+TEST(EngineColorStructures, CopyMemberByMember) {
   DVDB_ColorPalette a;
   a.Color[3] = 0x123456;
   DVDB_ColorPalette b;

@@ -9,7 +9,7 @@
 namespace ostrevane_test {
 namespace {
 
-TEST(ErrText, FormatsCodeAndText) {
+TEST(EngineErrText, FormatsCodeAndText) {
   char16_t buffer[100];
   EXPECT_EQ(CTolvaringAPI::GetErrText(-2010, buffer, 100), 0);
   EXPECT_EQ(std::u16string(buffer),
@@ -20,7 +20,7 @@ TEST(ErrText, FormatsCodeAndText) {
   EXPECT_EQ(std::u16string(buffer), u"Error code = 42\nUnknown error.");
 }
 
-TEST(ErrText, CutsToTheBufferAndZeroFills) {
+TEST(EngineErrText, CutsToTheBufferAndZeroFills) {
   char16_t buffer[40];
   std::fill(std::begin(buffer), std::end(buffer), u'x');
   EXPECT_EQ(CTolvaringAPI::GetErrText(-2011, buffer, 10), 0);
@@ -48,7 +48,7 @@ TEST(ErrText, CutsToTheBufferAndZeroFills) {
   EXPECT_EQ(CTolvaringAPI::GetErrText(-3, nullptr, 10), -2);
 }
 
-TEST(ErrText, NamesTheFileOfTheLastFailure) {
+TEST(EngineErrText, NamesTheFileOfTheLastFailure) {
   const fs::path dir = FreshTestDir();
   CTolvaringAPI engine;
   const fs::path first = dir / "first";
@@ -67,7 +67,7 @@ TEST(ErrText, NamesTheFileOfTheLastFailure) {
 }
 
 // Only the engine class and the colour structures leave the library.
-TEST(Exports, OnlyTheInterface) {
+TEST(EngineExports, OnlyTheInterface) {
   const char* binDir = std::getenv("VANTIRO_BIN_DIR");
   ASSERT_NE(binDir, nullptr);
   const std::string nm = FindProgram("nm");

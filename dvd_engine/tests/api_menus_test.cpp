@@ -10,7 +10,7 @@
 namespace ostrevane_test {
 namespace {
 
-using MenuTest = EngineTest;
+using EngineMenuTest = EngineTest;
 
 struct Button {
   int32_t left = 0, top = 0, right = 0, bottom = 0, action = 0, value = 0, isMask = 0;
@@ -27,7 +27,7 @@ Button ReadButton(const CTolvaringAPI& engine, int32_t menu, int32_t b) {
   return button;
 }
 
-TEST_F(MenuTest, MainMenuComesAndGoes) {
+TEST_F(EngineMenuTest, MainMenuComesAndGoes) {
   EXPECT_EQ(engine.GetMenuID(1, 0), 0);
   EXPECT_EQ(engine.SetMenuFile(1, U16(menuVideo).c_str()), -2018);
   EXPECT_EQ(engine.GetMenuFileName(1), nullptr);
@@ -50,7 +50,7 @@ TEST_F(MenuTest, MainMenuComesAndGoes) {
   EXPECT_EQ(engine.DeleteMenu(1), -2018);
 }
 
-TEST_F(MenuTest, AddingTheMainMenuAgainResetsIt) {
+TEST_F(EngineMenuTest, AddingTheMainMenuAgainResetsIt) {
   ASSERT_EQ(engine.AddMainMenu(U16(menuVideo).c_str()), 1);
   ASSERT_EQ(engine.AddMenuBtn(1, 50, 50, 60, 60, 3, 0, nullptr), 0);
   ASSERT_EQ(engine.SetMenuPalColor(1, 1, 0x123456), 0);
@@ -61,7 +61,7 @@ TEST_F(MenuTest, AddingTheMainMenuAgainResetsIt) {
   EXPECT_EQ(palette.Color[0], 0x000000u);
 }
 
-TEST_F(MenuTest, TitleMenusAndIdentifiers) {
+TEST_F(EngineMenuTest, TitleMenusAndIdentifiers) {
   AddTitles(2);
   EXPECT_EQ(engine.AddTitleMenu(3, U16(missing).c_str()), -4003);  // the file first
   EXPECT_EQ(engine.AddTitleMenu(3, U16(menuVideo).c_str()), -2011);
@@ -94,7 +94,7 @@ struct RectCase {
   int32_t expected;
 };
 
-TEST_F(MenuTest, SetMenuBtnChecksARectangleInOrder) {
+TEST_F(EngineMenuTest, SetMenuBtnChecksARectangleInOrder) {
   ASSERT_EQ(engine.AddMainMenu(U16(menuVideo).c_str()), 1);
   ASSERT_EQ(engine.AddMenuBtn(1, 50, 50, 60, 60, 3, 0, nullptr), 0);
   const RectCase cases[] = {
@@ -135,7 +135,7 @@ TEST_F(MenuTest, SetMenuBtnChecksARectangleInOrder) {
   }
 }
 
-TEST_F(MenuTest, AddMenuBtnAnswersTheCountBeforeAndStopsAt32) {
+TEST_F(EngineMenuTest, AddMenuBtnAnswersTheCountBeforeAndStopsAt32) {
   ASSERT_EQ(engine.AddMainMenu(U16(menuVideo).c_str()), 1);
   EXPECT_EQ(engine.AddMenuBtn(2001, 50, 50, 60, 60, 3, 0, nullptr), -2018);
   EXPECT_EQ(engine.AddMenuBtn(1, 50, 50, 60, 60, 3, 0, nullptr), 0);
@@ -153,7 +153,7 @@ TEST_F(MenuTest, AddMenuBtnAnswersTheCountBeforeAndStopsAt32) {
   EXPECT_EQ(engine.GetButtonCount(2001), 0);
 }
 
-TEST_F(MenuTest, ActionsMapBothWays) {
+TEST_F(EngineMenuTest, ActionsMapBothWays) {
   ASSERT_EQ(engine.AddMainMenu(U16(menuVideo).c_str()), 1);
   const struct {
     uint32_t action, value;
@@ -168,7 +168,7 @@ TEST_F(MenuTest, ActionsMapBothWays) {
   }
 }
 
-TEST_F(MenuTest, DeleteButtonMovesTheLaterButtonsDown) {
+TEST_F(EngineMenuTest, DeleteButtonMovesTheLaterButtonsDown) {
   ASSERT_EQ(engine.AddMainMenu(U16(menuVideo).c_str()), 1);
   for (uint16_t k = 0; k < 3; ++k) {
     ASSERT_EQ(engine.AddMenuBtn(1, static_cast<uint16_t>(100 + k), 50, 300, 60, 1, k, nullptr), k);
@@ -188,7 +188,7 @@ TEST_F(MenuTest, DeleteButtonMovesTheLaterButtonsDown) {
 
 // --- mask bitmaps -----------------------------------------------------------
 
-class MaskTest : public EngineTest {
+class EngineMaskTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
@@ -206,7 +206,7 @@ class MaskTest : public EngineTest {
   }
 };
 
-TEST_F(MaskTest, AMaskSetsTheRectangleFromItsSize) {
+TEST_F(EngineMaskTest, AMaskSetsTheRectangleFromItsSize) {
   const fs::path mask = Mask("large.bmp", White(599, 399));
   // The caller's right and bottom are neither checked nor kept.
   EXPECT_EQ(engine.AddMenuBtn(1, 100, 50, 0, 0, 2, 3, U16(mask).c_str()), 0);
@@ -240,7 +240,7 @@ std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint8_t valu
   return bytes;
 }
 
-TEST_F(MaskTest, MaskChecks) {
+TEST_F(EngineMaskTest, MaskChecks) {
   const auto white = [](int32_t, int32_t) { return 0xFFFFFFu; };
   const std::vector<uint8_t> good = MakeBmp24(30, 20, white);
   const MaskCase cases[] = {
@@ -271,7 +271,7 @@ TEST_F(MaskTest, MaskChecks) {
   }
 }
 
-TEST_F(MaskTest, AFailedMaskCheckLeavesTheNewPositionInTheRecord) {
+TEST_F(EngineMaskTest, AFailedMaskCheckLeavesTheNewPositionInTheRecord) {
   ASSERT_EQ(engine.AddMenuBtn(1, 50, 50, 60, 60, 3, 0, nullptr), 0);
   const fs::path eightBit = Mask("eight.bmp", MakeBmpOfDepth(30, 20, 8));
   EXPECT_EQ(engine.SetMenuBtn(1, 1, 100, 120, 7, 9, 2, 7, U16(eightBit).c_str()), -2015);
@@ -286,7 +286,7 @@ TEST_F(MaskTest, AFailedMaskCheckLeavesTheNewPositionInTheRecord) {
   EXPECT_EQ(b.mask, u"");
 }
 
-TEST_F(MaskTest, GetButtonNeedsRoomForThePathAndItsEnd) {
+TEST_F(EngineMaskTest, GetButtonNeedsRoomForThePathAndItsEnd) {
   const fs::path mask = Mask("m.bmp", MakeBmp24(4, 4, [](int32_t, int32_t) { return 0u; }));
   ASSERT_EQ(engine.AddMenuBtn(1, 100, 50, 0, 0, 1, 1, U16(mask).c_str()), 0);
   ASSERT_EQ(engine.AddMenuBtn(1, 100, 50, 110, 60, 1, 1, nullptr), 1);
@@ -311,7 +311,7 @@ TEST_F(MaskTest, GetButtonNeedsRoomForThePathAndItsEnd) {
   EXPECT_EQ(get(2, nullptr, 0), 0);
 }
 
-TEST_F(MaskTest, ABitmapWrittenByImageMagickIsRead) {
+TEST_F(EngineMaskTest, ABitmapWrittenByImageMagickIsRead) {
   const std::string convert = "/usr/bin/convert";  // ImageMagick, installed by the setup script
   if (::access(convert.c_str(), X_OK) != 0) {
     GTEST_SKIP() << "ImageMagick is not installed";

@@ -8,7 +8,7 @@
 namespace ostrevane_test {
 namespace {
 
-using TitleTest = EngineTest;
+using EngineTitleTest = EngineTest;
 
 struct AddTitleCase {
   const char* name;
@@ -27,7 +27,7 @@ std::vector<float> EveryThreeSeconds(int n) {
   return starts;
 }
 
-TEST_F(TitleTest, AddTitleMakesItsChecksInOrder) {
+TEST_F(EngineTitleTest, AddTitleMakesItsChecksInOrder) {
   const AddTitleCase cases[] = {
       {"one chapter without starts", true, 1, {}, 1, {0.0}},
       {"null starts before the missing movie", false, 2, {}, -2006, {}},
@@ -64,7 +64,7 @@ TEST_F(TitleTest, AddTitleMakesItsChecksInOrder) {
   }
 }
 
-TEST_F(TitleTest, NinetyNineTitlesAtMost) {
+TEST_F(EngineTitleTest, NinetyNineTitlesAtMost) {
   EXPECT_EQ(AddTitles(99), 99);
   EXPECT_EQ(engine.AddTitle(U16(movie).c_str(), 1, nullptr), -2010);
   EXPECT_EQ(engine.GetTitleCount(), 99);
@@ -72,7 +72,7 @@ TEST_F(TitleTest, NinetyNineTitlesAtMost) {
   EXPECT_EQ(engine.AddTitle(U16(missing).c_str(), 1, nullptr), -4003);
 }
 
-TEST_F(TitleTest, SetTitleChecksTheNumberFirstAndKeepsTheMenu) {
+TEST_F(EngineTitleTest, SetTitleChecksTheNumberFirstAndKeepsTheMenu) {
   AddTitles(2);
   ASSERT_EQ(engine.AddTitleMenu(2, U16(menuVideo).c_str()), 2001);
   const float starts[] = {7.0f, 300.0f, 600.0f};
@@ -94,7 +94,7 @@ TEST_F(TitleTest, SetTitleChecksTheNumberFirstAndKeepsTheMenu) {
   EXPECT_EQ(engine.GetMenuID(0, 2), 2001);
 }
 
-TEST_F(TitleTest, DeleteTitleMovesLaterTitlesAndRenumbersTheirMenus) {
+TEST_F(EngineTitleTest, DeleteTitleMovesLaterTitlesAndRenumbersTheirMenus) {
   std::vector<fs::path> movies;
   for (int t = 1; t <= 3; ++t) {
     movies.push_back(dir / ("title" + std::to_string(t) + ".mpg"));
@@ -125,7 +125,7 @@ TEST_F(TitleTest, DeleteTitleMovesLaterTitlesAndRenumbersTheirMenus) {
   EXPECT_EQ(value, 3);
 }
 
-TEST_F(TitleTest, DeleteTitleLeavesTitlesWithoutMenusWithout) {
+TEST_F(EngineTitleTest, DeleteTitleLeavesTitlesWithoutMenusWithout) {
   AddTitles(3);
   ASSERT_EQ(engine.AddTitleMenu(3, U16(menuVideo).c_str()), 3001);
   EXPECT_EQ(engine.DeleteTitle(2), 0);
@@ -135,7 +135,7 @@ TEST_F(TitleTest, DeleteTitleLeavesTitlesWithoutMenusWithout) {
   EXPECT_EQ(engine.GetMenuFileName(3001), nullptr);
 }
 
-TEST_F(TitleTest, ChapterStartTimes) {
+TEST_F(EngineTitleTest, ChapterStartTimes) {
   const float starts[] = {0.0f, 10.0f, 20.0f};
   ASSERT_EQ(engine.AddTitle(U16(movie).c_str(), 3, starts), 1);
   struct Case {
@@ -162,7 +162,7 @@ TEST_F(TitleTest, ChapterStartTimes) {
   EXPECT_EQ(engine.GetChapterCount(2), 0);
 }
 
-TEST_F(TitleTest, OutputFolderMustExist) {
+TEST_F(EngineTitleTest, OutputFolderMustExist) {
   EXPECT_EQ(std::u16string(engine.GetOutputDir()), u"");
   const fs::path absent = dir / "absent";
   EXPECT_EQ(engine.SetOutputDir(U16(absent).c_str()), -4002);
@@ -176,7 +176,7 @@ TEST_F(TitleTest, OutputFolderMustExist) {
   EXPECT_EQ(std::u16string(engine.GetOutputDir()), U16(movie));
 }
 
-TEST_F(TitleTest, AutoNextFlag) {
+TEST_F(EngineTitleTest, AutoNextFlag) {
   EXPECT_EQ(engine.IsAutoNextTitle(), 1);
   const struct {
     int32_t flag, expected;
@@ -190,7 +190,7 @@ TEST_F(TitleTest, AutoNextFlag) {
   EXPECT_EQ(engine.IsAutoNextTitle(), 1);
 }
 
-TEST_F(TitleTest, InitForgetsEverything) {
+TEST_F(EngineTitleTest, InitForgetsEverything) {
   AddTitles(2);
   ASSERT_EQ(engine.AddMainMenu(U16(menuVideo).c_str()), 1);
   ASSERT_EQ(engine.SetOutputDir(U16(dir).c_str()), 0);
@@ -201,7 +201,7 @@ TEST_F(TitleTest, InitForgetsEverything) {
   EXPECT_NE(engine.GetSettingData(), nullptr);
 }
 
-TEST_F(TitleTest, BuildIsRefusedUntilTheBuildStepsExist) {
+TEST_F(EngineTitleTest, BuildIsRefusedUntilTheBuildStepsExist) {
   AddTitles(1);
   const int32_t result = engine.Build(nullptr);
   EXPECT_LT(result, 0);

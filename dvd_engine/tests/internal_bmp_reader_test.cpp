@@ -18,7 +18,7 @@ uint32_t Pattern(int32_t x, int32_t y) {
          (static_cast<uint32_t>((x * y + 101) & 0xFF) << 16);
 }
 
-TEST(BmpReader, PixelsOfEveryRowOrderAndPadding) {
+TEST(EngineBmpReader, PixelsOfEveryRowOrderAndPadding) {
   const fs::path dir = FreshTestDir();
   const struct {
     int32_t width, height;
@@ -45,7 +45,7 @@ TEST(BmpReader, PixelsOfEveryRowOrderAndPadding) {
   }
 }
 
-TEST(BmpReader, CoreHeaderAndOtherDepths) {
+TEST(EngineBmpReader, CoreHeaderAndOtherDepths) {
   const fs::path dir = FreshTestDir();
   // A 12-byte core header with 16-bit sizes: 2 x 1 pixels, 24 bits.
   std::vector<uint8_t> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0,
@@ -69,7 +69,7 @@ TEST(BmpReader, CoreHeaderAndOtherDepths) {
   EXPECT_FALSE(LoadBmp(U16(dir), image, false));  // a folder
 }
 
-TEST(BmpReader, RefusesHeadersThatDoNotFit) {
+TEST(EngineBmpReader, RefusesHeadersThatDoNotFit) {
   const fs::path dir = FreshTestDir();
   const std::vector<uint8_t> good = MakeBmp24(6, 4, Pattern);
   const auto patched32 = [&](size_t at, uint32_t value) {
@@ -106,7 +106,7 @@ TEST(BmpReader, RefusesHeadersThatDoNotFit) {
   }
 }
 
-TEST(BmpReader, ReadsWhatImageMagickWrites) {
+TEST(EngineBmpReader, ReadsWhatImageMagickWrites) {
   const std::string convert = "/usr/bin/convert";  // ImageMagick, installed by the setup script
   if (::access(convert.c_str(), X_OK) != 0) {
     GTEST_SKIP() << "ImageMagick is not installed";

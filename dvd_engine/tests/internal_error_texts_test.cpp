@@ -20,7 +20,7 @@ struct TextCase {
   std::u16string text;  // empty: unknown code
 };
 
-TEST(ErrorTexts, CompletedFromTheContext) {
+TEST(EngineErrorTexts, CompletedFromTheContext) {
   const std::u16string f = u"/media/disc/VIDEO_TS";
   const TextCase cases[] = {
       {-1, f, 0, u"Error : NULL pointer!"},
@@ -122,7 +122,7 @@ TEST(ErrorTexts, CompletedFromTheContext) {
   }
 }
 
-TEST(ErrorTexts, FileNamesAreNeverFormats) {
+TEST(EngineErrorTexts, FileNamesAreNeverFormats) {
   SetErrorFile(u"/tmp/%d%s%08X%%/x");
   SetErrorTitle(5);
   std::u16string text;
@@ -130,7 +130,7 @@ TEST(ErrorTexts, FileNamesAreNeverFormats) {
   EXPECT_EQ(text, u"File does not exist:\n/tmp/%d%s%08X%%/x");
 }
 
-TEST(TextFormat, Conversions) {
+TEST(EngineTextFormat, Conversions) {
   const struct {
     std::u16string_view format;
     std::initializer_list<FormatArg> args;

@@ -31,7 +31,7 @@ std::array<uint8_t, 5> PtsField(uint64_t pts) {
           static_cast<uint8_t>(((pts << 1) & 0xFE) | 1)};
 }
 
-TEST(FieldEncoders, BigEndianStores) {
+TEST(EngineFieldEncoders, BigEndianStores) {
   uint8_t out[4] = {};
   WriteBE32(out, 0x12345678);
   EXPECT_EQ(Bytes4({out[0], out[1], out[2], out[3]}), Bytes4({0x12, 0x34, 0x56, 0x78}));
@@ -41,7 +41,7 @@ TEST(FieldEncoders, BigEndianStores) {
   EXPECT_EQ(out[2], 0x56);  // untouched
 }
 
-TEST(FieldEncoders, SectorRoundUp) {
+TEST(EngineFieldEncoders, SectorRoundUp) {
   const std::pair<uint64_t, uint64_t> cases[] = {
       {0, 0}, {1, 2048}, {2048, 2048}, {2049, 4096}, {9017753599ull, 9017753600ull}};
   for (const auto& [bytes, rounded] : cases) {
@@ -49,7 +49,7 @@ TEST(FieldEncoders, SectorRoundUp) {
   }
 }
 
-TEST(FieldEncoders, PtsField) {
+TEST(EngineFieldEncoders, PtsField) {
   const struct {
     std::array<uint8_t, 5> field;
     Bytes4 expected;
@@ -67,7 +67,7 @@ TEST(FieldEncoders, PtsField) {
   }
 }
 
-TEST(FieldEncoders, Ticks90kToSeconds) {
+TEST(EngineFieldEncoders, Ticks90kToSeconds) {
   const struct {
     Bytes4 ticks;
     double seconds;
@@ -87,7 +87,7 @@ TEST(FieldEncoders, Ticks90kToSeconds) {
   EXPECT_NEAR(big, 47721.86, 0.005);
 }
 
-TEST(FieldEncoders, SecondsToTicks90k) {
+TEST(EngineFieldEncoders, SecondsToTicks90k) {
   const struct {
     double seconds;
     int32_t result;
@@ -113,7 +113,7 @@ TEST(FieldEncoders, SecondsToTicks90k) {
   EXPECT_EQ(SecondsToTicks90k(nullptr, 1.0), -1018);
 }
 
-TEST(FieldEncoders, BcdTime) {
+TEST(EngineFieldEncoders, BcdTime) {
   const struct {
     double seconds;
     int kind;
@@ -142,7 +142,7 @@ TEST(FieldEncoders, BcdTime) {
   EXPECT_EQ(EncodeBcdTime(1.0, kFrames25, nullptr), -1022);
 }
 
-TEST(FieldEncoders, VideoAttributes) {
+TEST(EngineFieldEncoders, VideoAttributes) {
   const struct {
     VideoInfo video;
     std::array<uint8_t, 2> word;
@@ -165,7 +165,7 @@ TEST(FieldEncoders, VideoAttributes) {
   EXPECT_EQ(EncodeVideoAttributes(&video, nullptr), -1020);
 }
 
-TEST(FieldEncoders, AudioAttributes) {
+TEST(EngineFieldEncoders, AudioAttributes) {
   const struct {
     AudioStreamInfo audio;
     std::array<uint8_t, 2> word;
@@ -206,7 +206,7 @@ uint64_t ScrBaseFromBits(const uint8_t* pack) {
   return (field(2, 3) << 30) | (field(6, 15) << 15) | field(22, 15);
 }
 
-TEST(FieldEncoders, TimeStampsOfAnFfmpegDvdStream) {
+TEST(EngineFieldEncoders, TimeStampsOfAnFfmpegDvdStream) {
   const std::string ffmpeg = FindProgram("ffmpeg");
   const std::string ffprobe = FindProgram("ffprobe");
   if (ffmpeg.empty() || ffprobe.empty()) {

@@ -15,7 +15,7 @@ namespace {
 
 using namespace ostrevane;
 
-TEST(FileAccess, CreateWriteReadSeek) {
+TEST(EngineFileAccess, CreateWriteReadSeek) {
   const fs::path dir = FreshTestDir();
   const std::u16string path = JoinPath(U16(dir), u"d\u00e9j\u00e0 vu.bin");
   CFile out;
@@ -46,7 +46,7 @@ TEST(FileAccess, CreateWriteReadSeek) {
   EXPECT_FALSE(in.Write(buffer, 1));  // opened for reading only
 }
 
-TEST(FileAccess, LengthsAndSeeksBeyond4GiB) {
+TEST(EngineFileAccess, LengthsAndSeeksBeyond4GiB) {
   const fs::path dir = FreshTestDir();
   const fs::path file = dir / "sparse.bin";
   const int64_t size = (int64_t{5} << 30) + 2048;
@@ -63,7 +63,7 @@ TEST(FileAccess, LengthsAndSeeksBeyond4GiB) {
   EXPECT_EQ(in.Read(buffer, sizeof buffer), 2048);
 }
 
-TEST(FileAccess, FailuresAreAnswered) {
+TEST(EngineFileAccess, FailuresAreAnswered) {
   const fs::path dir = FreshTestDir();
   CFile file;
   EXPECT_FALSE(file.OpenRead(U16(dir / "absent")));
@@ -71,7 +71,7 @@ TEST(FileAccess, FailuresAreAnswered) {
   EXPECT_FALSE(file.IsOpen());
 }
 
-TEST(FileAccess, ExistsListAndDelete) {
+TEST(EngineFileAccess, ExistsListAndDelete) {
   const fs::path dir = FreshTestDir();
   WriteBytes(dir / "a.vob", {1});
   WriteBytes(dir / "B.IFO", {2});
@@ -104,7 +104,7 @@ TEST(FileAccess, ExistsListAndDelete) {
   EXPECT_TRUE(fs::exists(dir / "sub" / "inner"));
 }
 
-TEST(FileAccess, NamesThatAreNotUtf8CanStillBeDeleted) {
+TEST(EngineFileAccess, NamesThatAreNotUtf8CanStillBeDeleted) {
   const fs::path dir = FreshTestDir();
   const std::string raw = dir.string() + "/bad\xff\xfename";
   WriteBytes(fs::path(raw), {1});
@@ -116,7 +116,7 @@ TEST(FileAccess, NamesThatAreNotUtf8CanStillBeDeleted) {
   EXPECT_FALSE(fs::exists(fs::path(raw)));
 }
 
-TEST(FileAccess, JoinPath) {
+TEST(EngineFileAccess, JoinPath) {
   EXPECT_EQ(JoinPath(u"/out", u"VIDEO_TS.IFO"), u"/out/VIDEO_TS.IFO");
   EXPECT_EQ(JoinPath(u"/out/", u"VIDEO_TS.IFO"), u"/out/VIDEO_TS.IFO");
   EXPECT_EQ(JoinPath(u"", u"VIDEO_TS.IFO"), u"VIDEO_TS.IFO");

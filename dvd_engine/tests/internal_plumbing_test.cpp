@@ -29,7 +29,7 @@ struct Recorder : BuildProgressTarget {
   }
 };
 
-TEST(BuildProgress, ReportsReachOnlyTheRunningBuild) {
+TEST(EngineBuildProgress, ReportsReachOnlyTheRunningBuild) {
   Recorder build;
   EXPECT_FALSE(CurrentBuildScope::BuildRunning());
   EXPECT_EQ(ReportBuildProgress(kPhaseAnalyzeMovie, 50.0, 0), 0);
@@ -55,7 +55,7 @@ struct Shown {
 
 void Record(const char16_t* text, void* context) { static_cast<Shown*>(context)->texts.emplace_back(text); }
 
-TEST(Notifier, HookOrStandardError) {
+TEST(EngineNotifier, HookOrStandardError) {
   Shown shown;
   CTolvaringAPI::SetNotifier(Record, &shown);
   Notify(u"Invalid color: [00808080] at [1,2], in file\n/m\u00e4sk.bmp\n");
@@ -70,7 +70,7 @@ TEST(Notifier, HookOrStandardError) {
   EXPECT_EQ(shown.texts.size(), 1u);
 }
 
-TEST(Utf16, Conversions) {
+TEST(EngineUtf16, Conversions) {
   const struct {
     std::u16string utf16;
     std::string utf8;
