@@ -66,6 +66,9 @@ TEST(EngineErrText, NamesTheFileOfTheLastFailure) {
                                         u"\nPlease check if it's in use.");
 }
 
+// Callers allocate the engine object themselves: it must stay one pointer wide.
+static_assert(sizeof(CTolvaringAPI) == sizeof(void*));
+
 // Only the engine class and the colour structures leave the library.
 TEST(EngineExports, OnlyTheInterface) {
   const char* binDir = std::getenv("VANTIRO_BIN_DIR");
