@@ -35,7 +35,7 @@ foreach(test IN LISTS @name@_TESTS)
   math(EXPR index "${index} + 1")
   set(box "@sandbox@/${index}")
   set_tests_properties("${test}" PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;VANTIRO_TEST_SANDBOX=${box};XDG_CONFIG_HOME=${box}/config;XDG_CACHE_HOME=${box}/cache;VANTIRO_TEMP_ROOT=${box}/temp;VANTIRO_REGISTRY_FILE=${box}/registry.ini;VANTIRO_SOURCE_DIR=@CMAKE_SOURCE_DIR@;VANTIRO_BIN_DIR=@CMAKE_BINARY_DIR@/bin")
+    "QT_QPA_PLATFORM=offscreen;VANTIRO_TEST_SANDBOX=${box};XDG_CONFIG_HOME=${box}/config;XDG_CACHE_HOME=${box}/cache;VANTIRO_TEMP_ROOT=${box}/temp;VANTIRO_REGISTRY_FILE=${box}/registry.ini;VANTIRO_COMPONENT_REGISTRY=${box}/components.ini;VANTIRO_SOURCE_DIR=@CMAKE_SOURCE_DIR@;VANTIRO_BIN_DIR=@CMAKE_BINARY_DIR@/bin")
 endforeach()
 ]=])
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
