@@ -21,7 +21,7 @@ QByteArray readLog(const QString& path) {
 
 // The built program starts headless, opens its main window and writes the
 // start-up log into its private temp root.
-TEST(Program, StartsAndWritesItsStartUpLog) {
+TEST(ProgramStart, OpensTheMainWindowAndWritesTheStartUpLog) {
   int argc = 1;
   char name[] = "app_tests";
   char* argv[] = {name, nullptr};
