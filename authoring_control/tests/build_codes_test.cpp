@@ -13,6 +13,8 @@ struct BuildCase {
   int expected;
 };
 
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
+
 class BuildCodesTest : public ControlTest, public ::testing::WithParamInterface<BuildCase> {};
 
 // Two titles with an output folder: the state every case starts from.
