@@ -75,54 +75,83 @@ class DvdBuildTest : public ::testing::Test {
     ASSERT_EQ(tool.exitCode(), 0);
   }
 
-  // A 12-second NTSC DVD stream with navigation packs.
-  QString makeNtscStream() {
+  // An NTSC DVD stream with navigation packs, `seconds` long.
+  QString makeNtscStream(int seconds, const QString& size, const QString& bitrate) {
     const QString path = dir_.filePath("movie.mpg");
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=720x480:rate=30000/1001",
-                            "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "12", "-target",
-                            "ntsc-dvd", "-b:v", "1500k", "-y", "file:" + path});
-    EXPECT_TRUE(ffmpeg.waitForFinished(120000));
+    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=30000/1001",
+                            "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t",
+                            QString::number(seconds), "-target", "ntsc-dvd", "-s", size, "-b:v", bitrate, "-b:a", "96k", "-y",
+                            "file:" + path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(300000));
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAll().constData();
     return path;
   }
 
+  // The DVD maker's sequence, by name: one title with chapter records, the
+  // output folder, then BuildDVDImage with the events logged. The answer.
+  int buildByName(QObject* control, const QString& movie, const QList<float>& starts, EventLog& log) {
+    EXPECT_TRUE(QMetaObject::invokeMethod(control, "ClearAll"));
+    EXPECT_TRUE(QMetaObject::invokeMethod(control, "RemoveAllTitleChapter"));
+    bool added = false;
+    EXPECT_TRUE(QMetaObject::invokeMethod(control, "AddTitle", Q_RETURN_ARG(bool, added), Q_ARG(QString, movie)));
+    EXPECT_TRUE(added);
+    EXPECT_TRUE(control->setProperty("EnableAutoNextTitle", true));
+    for (float start : starts) {
+      int answer = 0;
+      EXPECT_TRUE(QMetaObject::invokeMethod(control, "AddTitleChapter", Q_RETURN_ARG(int, answer), Q_ARG(short, 1),
+                                            Q_ARG(float, start)));
+      EXPECT_EQ(answer, 1);
+    }
+    const QString videoTs = dir_.filePath("DVD/VIDEO_TS");
+    EXPECT_TRUE(QDir().mkpath(videoTs));
+    EXPECT_TRUE(control->setProperty("OutputDir", videoTs));
+    EXPECT_TRUE(QObject::connect(control, SIGNAL(TotalProcessing(double, double)), &log,
+                                 SLOT(progress(double, double))));
+    EXPECT_TRUE(QObject::connect(control, SIGNAL(OnCompleted()), &log, SLOT(completed())));
+    int result = 0;
+    log.inCall = true;
+    EXPECT_TRUE(QMetaObject::invokeMethod(control, "BuildDVDImage", Q_RETURN_ARG(int, result)));
+    log.inCall = false;
+    return result;
+  }
+
+  std::unique_ptr<QObject> createControl() {
+    QObject* control = nullptr;
+    EXPECT_EQ(va::createObject(QStringLiteral("MORVECAST.morvecastCtrl.1"), nullptr, &control), va::S_OK);
+    return std::unique_ptr<QObject>(control);
+  }
+
+  // The chapters of one title as lsdvd's XML lists them.
   QList<LsdvdChapter> lsdvdChapters(const QString& disc, int title) {
     QProcess lsdvd;
     lsdvd.start("lsdvd", {"-c", "-Ox", disc});
     EXPECT_TRUE(lsdvd.waitForFinished(60000));
-    QXmlStreamReader xml(lsdvd.readAllStandardOutput());
+    // libdvdread may print a notice on standard output before the XML.
+    const QByteArray output = lsdvd.readAllStandardOutput();
+    QXmlStreamReader xml(output.mid(qMax<qsizetype>(0, output.indexOf("<?xml"))));
     QList<LsdvdChapter> chapters;
-    int currentTitle = 0;
+    int track = 0;
+    bool inChapter = false;
     LsdvdChapter chapter{0, 0.0};
-    QString element;
     while (!xml.atEnd()) {
-      switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-          element = xml.name().toString();
-          if (element == "chapter") chapter = {0, 0.0};
-          break;
-        case QXmlStreamReader::Characters: {
-          const QString text = xml.text().toString().trimmed();
-          if (text.isEmpty()) break;
-          if (element == "ix" && xml.isCharacters()) {
-            // <ix> is the title number in <track>, the chapter number in <chapter>.
-            if (chapter.number == 0 && chapters.isEmpty() && currentTitle == 0) currentTitle = text.toInt();
-            chapter.number = text.toInt();
-          }
-          if (element == "length") chapter.length = text.toDouble();
-          break;
+      xml.readNext();
+      if (xml.isStartElement()) {
+        const QString name = xml.name().toString();
+        if (name == u"track") track = 0;
+        if (name == u"chapter") {
+          inChapter = true;
+          chapter = {0, 0.0};
         }
-        case QXmlStreamReader::EndElement:
-          if (xml.name() == u"chapter" && currentTitle == title) chapters.append(chapter);
-          if (xml.name() == u"track") currentTitle = -1;
-          element.clear();
-          break;
-        default:
-          break;
+        if (name == u"ix") (inChapter ? chapter.number : track) = xml.readElementText().toInt();
+        if (name == u"length" && inChapter) chapter.length = xml.readElementText().toDouble();
+      } else if (xml.isEndElement() && xml.name() == u"chapter") {
+        inChapter = false;
+        if (track == title) chapters.append(chapter);
       }
     }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return chapters;
   }
 
@@ -130,46 +159,28 @@ class DvdBuildTest : public ::testing::Test {
 };
 
 TEST_F(DvdBuildTest, BuildByNameGivesTheTitleWithItsChapters) {
-  const QString movie = makeNtscStream();
-  QObject* control = nullptr;
-  ASSERT_EQ(va::createObject(QStringLiteral("MORVECAST.morvecastCtrl.1"), nullptr, &control), va::S_OK);
-  std::unique_ptr<QObject> owner(control);
-
-  // The DVD maker's sequence.
-  ASSERT_TRUE(QMetaObject::invokeMethod(control, "ClearAll"));
-  ASSERT_TRUE(QMetaObject::invokeMethod(control, "RemoveAllTitleChapter"));
-  bool added = false;
-  ASSERT_TRUE(QMetaObject::invokeMethod(control, "AddTitle", Q_RETURN_ARG(bool, added), Q_ARG(QString, movie)));
-  ASSERT_TRUE(added);
-  ASSERT_TRUE(control->setProperty("EnableAutoNextTitle", true));
-  for (float start : {0.0f, 4.0f, 8.0f}) {
-    int answer = 0;
-    ASSERT_TRUE(QMetaObject::invokeMethod(control, "AddTitleChapter", Q_RETURN_ARG(int, answer), Q_ARG(short, 1),
-                                          Q_ARG(float, start)));
-    ASSERT_EQ(answer, 1);
-  }
-  const QString videoTs = dir_.filePath("DVD/VIDEO_TS");
-  ASSERT_TRUE(QDir().mkpath(videoTs));
-  ASSERT_TRUE(control->setProperty("OutputDir", videoTs));
-
+  const QString movie = makeNtscStream(12, "720x480", "1500k");
+  const std::unique_ptr<QObject> control = createControl();
+  ASSERT_TRUE(control);
   EventLog log;
-  ASSERT_TRUE(QObject::connect(control, SIGNAL(TotalProcessing(double, double)), &log, SLOT(progress(double, double))));
-  ASSERT_TRUE(QObject::connect(control, SIGNAL(OnCompleted()), &log, SLOT(completed())));
-  int result = 0;
-  log.inCall = true;
-  ASSERT_TRUE(QMetaObject::invokeMethod(control, "BuildDVDImage", Q_RETURN_ARG(int, result)));
-  log.inCall = false;
-  ASSERT_EQ(result, 1);
+  ASSERT_EQ(buildByName(control.get(), movie, {0.0f, 4.0f, 8.0f}, log), 1);
   EXPECT_EQ(log.completions, 1);
   EXPECT_EQ(log.outsideCall, 0);
   ASSERT_FALSE(log.overallSeen.isEmpty());
   for (qsizetype i = 1; i < log.overallSeen.size(); ++i) EXPECT_GE(log.overallSeen[i], log.overallSeen[i - 1]);
   EXPECT_DOUBLE_EQ(log.overallSeen.last(), 100.0);
 
-  // lsdvd: one title, three chapters of about four seconds.
+  // lsdvd: one title whose three chapters start at 0, 4 and 8 seconds, to
+  // within one group of pictures (18 frames).
   const QList<LsdvdChapter> chapters = lsdvdChapters(dir_.filePath("DVD"), 1);
   ASSERT_EQ(chapters.size(), 3);
-  for (const LsdvdChapter& chapter : chapters) EXPECT_NEAR(chapter.length, 4.0, 0.6) << chapter.number;
+  double start = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(chapters[i].number, i + 1);
+    EXPECT_NEAR(start, 4.0 * i, 0.61) << "chapter " << i + 1;
+    start += chapters[i].length;
+  }
+  EXPECT_NEAR(start, 12.0, 0.61);
 
   // libdvdread: the IFOs open and describe the same.
   dvd_reader_t* dvd = DVDOpen(QFile::encodeName(dir_.filePath("DVD")).constData());
@@ -184,6 +195,18 @@ TEST_F(DvdBuildTest, BuildByNameGivesTheTitleWithItsChapters) {
   if (vts) ifoClose(vts);
   ifoClose(vmg);
   DVDClose(dvd);
+}
+
+TEST_F(DvdBuildTest, NinetyNineChapterRecordsBuild) {
+  const QString movie = makeNtscStream(200, "352x240", "300k");
+  const std::unique_ptr<QObject> control = createControl();
+  ASSERT_TRUE(control);
+  QList<float> starts;
+  for (int i = 0; i < 99; ++i) starts.append(2.0f * i);
+  EventLog log;
+  ASSERT_EQ(buildByName(control.get(), movie, starts, log), 1);
+  EXPECT_EQ(log.completions, 1);
+  EXPECT_EQ(lsdvdChapters(dir_.filePath("DVD"), 1).size(), 99);
 }
 
 }  // namespace
