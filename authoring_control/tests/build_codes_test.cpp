@@ -15,7 +15,7 @@ struct BuildCase {
 
 void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 
-class BuildCodesTest : public ControlTest, public ::testing::WithParamInterface<BuildCase> {};
+class MorvecastBuildCodesTest : public ControlTest, public ::testing::WithParamInterface<BuildCase> {};
 
 // Two titles with an output folder: the state every case starts from.
 void twoTitles(ControlTest& t, QString* first = nullptr) {
@@ -89,7 +89,7 @@ const BuildCase kCases[] = {
      -1},
 };
 
-TEST_P(BuildCodesTest, Answer) {
+TEST_P(MorvecastBuildCodesTest, Answer) {
   GetParam().arrange(*this);
   QSignalSpy completed(control_.get(), &CmorvecastCtrl::OnCompleted);
   QSignalSpy progress(control_.get(), &CmorvecastCtrl::TotalProcessing);
@@ -103,10 +103,10 @@ TEST_P(BuildCodesTest, Answer) {
   EXPECT_EQ(CmorvecastCtrl::currentControl(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BuildCodesTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Scripted, MorvecastBuildCodesTest, ::testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(BuildResult, SetTitleRefusalsMapToTheControlsCodes) {
+TEST(MorvecastBuildResult, SetTitleRefusalsMapToTheControlsCodes) {
   const std::pair<int, int> cases[] = {{-2011, -3}, {-4003, -4}, {-2008, -5}, {-2009, -6},
                                        {-2006, -7}, {-2021, -2021}, {-3, -3}, {-4002, -4002}};
   for (const auto& [engine, control] : cases) EXPECT_EQ(morvecast::buildResultOfSetTitle(engine), control) << engine;

@@ -5,7 +5,7 @@
 
 namespace {
 
-class EventsTest : public ControlTest {
+class MorvecastEventsTest : public ControlTest {
  public:
   void SetUp() override {
     ControlTest::SetUp();
@@ -15,7 +15,7 @@ class EventsTest : public ControlTest {
   }
 };
 
-TEST_F(EventsTest, EventsArriveInsideTheCallInOrder) {
+TEST_F(MorvecastEventsTest, EventsArriveInsideTheCallInOrder) {
   engine_->progress = {{0.0, 0.0}, {5.0, 100.0}, {30.0, 0.0}, {54.5, 0.0}, {99.5, 50.0}, {100.0, 100.0}};
   QList<std::pair<double, double>> seen;
   int completed = 0;
@@ -40,7 +40,7 @@ TEST_F(EventsTest, EventsArriveInsideTheCallInOrder) {
   EXPECT_EQ(CmorvecastCtrl::currentControl(), nullptr);
 }
 
-TEST_F(EventsTest, EngineFailureFiresNoCompletion) {
+TEST_F(MorvecastEventsTest, EngineFailureFiresNoCompletion) {
   engine_->buildAnswer = -4010;
   QSignalSpy completed(control_.get(), &CmorvecastCtrl::OnCompleted);
   EXPECT_EQ(build(), -1);
@@ -48,7 +48,7 @@ TEST_F(EventsTest, EngineFailureFiresNoCompletion) {
   EXPECT_EQ(CmorvecastCtrl::currentControl(), nullptr);
 }
 
-TEST_F(EventsTest, NoTitleFiresNothing) {
+TEST_F(MorvecastEventsTest, NoTitleFiresNothing) {
   control_->ClearAll();
   QSignalSpy completed(control_.get(), &CmorvecastCtrl::OnCompleted);
   QSignalSpy progress(control_.get(), &CmorvecastCtrl::TotalProcessing);

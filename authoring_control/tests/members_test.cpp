@@ -6,9 +6,9 @@
 
 namespace va = vantiro::automation;
 
-using MembersTest = ControlTest;
+using MorvecastMembersTest = ControlTest;
 
-TEST_F(MembersTest, AddTitleChapterAcceptsTitlesOneTo99) {
+TEST_F(MorvecastMembersTest, AddTitleChapterAcceptsTitlesOneTo99) {
   const struct {
     short title;
     int expected;
@@ -16,7 +16,7 @@ TEST_F(MembersTest, AddTitleChapterAcceptsTitlesOneTo99) {
   for (const auto& c : cases) EXPECT_EQ(addChapter(c.title, 10.0f), c.expected) << c.title;
 }
 
-TEST_F(MembersTest, AddTitleNeedsAnExistingFileAndIgnoresTheEngine) {
+TEST_F(MorvecastMembersTest, AddTitleNeedsAnExistingFileAndIgnoresTheEngine) {
   EXPECT_FALSE(callBool("AddTitle", Q_ARG(QString, dir_.filePath("missing.mpg"))));
   EXPECT_FALSE(callBool("AddTitle", Q_ARG(QString, QString())));
   const QString movie = file("a.mpg");
@@ -28,7 +28,7 @@ TEST_F(MembersTest, AddTitleNeedsAnExistingFileAndIgnoresTheEngine) {
   EXPECT_EQ(count, 99);
 }
 
-TEST_F(MembersTest, MenuButtonsNeedTheMainMenu) {
+TEST_F(MorvecastMembersTest, MenuButtonsNeedTheMainMenu) {
   EXPECT_FALSE(callBool("AddMainMenuButton", Q_ARG(int, 100), Q_ARG(int, 100), Q_ARG(int, 200), Q_ARG(int, 150),
                         Q_ARG(short, 1)));
   EXPECT_EQ(buttonCount(), 0);
@@ -59,7 +59,7 @@ TEST_F(MembersTest, MenuButtonsNeedTheMainMenu) {
   EXPECT_EQ(buttonCount(), 2);
 }
 
-TEST_F(MembersTest, BitmapButtonTakesItsSizeFromTheFile) {
+TEST_F(MorvecastMembersTest, BitmapButtonTakesItsSizeFromTheFile) {
   ASSERT_TRUE(callBool("AddMainMenu", Q_ARG(QString, file("menu.mpg"))));
   const auto add = [&](const QString& path) {
     return callBool("AddMainMenuBitmapButton", Q_ARG(QString, path), Q_ARG(int, 100), Q_ARG(int, 50),
@@ -76,7 +76,7 @@ TEST_F(MembersTest, BitmapButtonTakesItsSizeFromTheFile) {
   EXPECT_EQ(buttonCount(), 1);
 }
 
-TEST_F(MembersTest, ButtonColoursReachTheEngineAtBuildTime) {
+TEST_F(MorvecastMembersTest, ButtonColoursReachTheEngineAtBuildTime) {
   ASSERT_TRUE(callBool("AddMainMenu", Q_ARG(QString, file("menu.mpg"))));
   ASSERT_TRUE(callBool("SetMainMenuButtonColor", Q_ARG(short, 9), Q_ARG(short, 15), Q_ARG(short, 10),
                        Q_ARG(short, 15), Q_ARG(short, 11), Q_ARG(short, 15)));
@@ -95,7 +95,7 @@ TEST_F(MembersTest, ButtonColoursReachTheEngineAtBuildTime) {
   EXPECT_EQ(control_->schemesCopy(), ScriptedEngine::defaultSchemes());
 }
 
-TEST_F(MembersTest, AutoNextReachesTheEngineAsOneOrZero) {
+TEST_F(MorvecastMembersTest, AutoNextReachesTheEngineAsOneOrZero) {
   ASSERT_TRUE(callBool("AddTitle", Q_ARG(QString, file("a.mpg"))));
   control_->setProperty("OutputDir", outputFolder());
   EXPECT_TRUE(control_->property("EnableAutoNextTitle").toBool());
@@ -109,7 +109,7 @@ TEST_F(MembersTest, AutoNextReachesTheEngineAsOneOrZero) {
   EXPECT_EQ(engine_->autoNext, 1);
 }
 
-TEST_F(MembersTest, ChapterRecordsBecomeTheTitlesChapters) {
+TEST_F(MorvecastMembersTest, ChapterRecordsBecomeTheTitlesChapters) {
   ASSERT_TRUE(callBool("AddTitle", Q_ARG(QString, file("a.mpg"))));
   ASSERT_TRUE(callBool("AddTitle", Q_ARG(QString, file("b.mpg"))));
   control_->setProperty("OutputDir", outputFolder());
@@ -126,7 +126,7 @@ TEST_F(MembersTest, ChapterRecordsBecomeTheTitlesChapters) {
   EXPECT_FALSE(engine_->calls.join(',').contains("SetTitle"));
 }
 
-TEST_F(MembersTest, RemoveTitleKeepsTheListNumbers) {
+TEST_F(MorvecastMembersTest, RemoveTitleKeepsTheListNumbers) {
   for (const char* name : {"a.mpg", "b.mpg", "c.mpg"}) ASSERT_TRUE(callBool("AddTitle", Q_ARG(QString, file(name))));
   control_->setProperty("OutputDir", outputFolder());
   addChapter(1, 0.0f);
@@ -142,7 +142,7 @@ TEST_F(MembersTest, RemoveTitleKeepsTheListNumbers) {
   EXPECT_EQ(engine_->titles[1].starts, (std::vector<double>{0.0, 40.0}));
 }
 
-TEST_F(MembersTest, ClearAllKeepsTheControlsCopies) {
+TEST_F(MorvecastMembersTest, ClearAllKeepsTheControlsCopies) {
   const QString out = outputFolder();
   control_->setProperty("OutputDir", out);
   control_->setProperty("EnableAutoNextTitle", false);
@@ -163,14 +163,14 @@ TEST_F(MembersTest, ClearAllKeepsTheControlsCopies) {
   EXPECT_EQ(build(), 1);
 }
 
-TEST_F(MembersTest, OutputDirIsKeptEvenWhenTheEngineRefusesIt) {
+TEST_F(MorvecastMembersTest, OutputDirIsKeptEvenWhenTheEngineRefusesIt) {
   const QString missing = dir_.filePath("nowhere");
   control_->setProperty("OutputDir", missing);
   EXPECT_EQ(control_->property("OutputDir").toString(), missing);
   EXPECT_TRUE(control_->isModified());
 }
 
-TEST_F(MembersTest, TypeLibraryNumbersEveryMember) {
+TEST_F(MorvecastMembersTest, TypeLibraryNumbersEveryMember) {
   const QMetaObject& meta = *control_->metaObject();
   const struct {
     const char16_t* name;

@@ -8,9 +8,9 @@
 #include "control_fixture.h"
 #include "morvecast_prop_page.h"
 
-using PersistenceTest = ControlTest;
+using MorvecastPersistenceTest = ControlTest;
 
-TEST_F(PersistenceTest, RoundTripAndReset) {
+TEST_F(MorvecastPersistenceTest, RoundTripAndReset) {
   EXPECT_TRUE(control_->enableAutoNextTitle());
   const QByteArray fresh = control_->saveState();
   control_->setProperty("EnableAutoNextTitle", false);
@@ -33,7 +33,7 @@ TEST_F(PersistenceTest, RoundTripAndReset) {
   EXPECT_FALSE(control_->enableAutoNextTitle());
 }
 
-TEST_F(PersistenceTest, DesignModeTellsTheContainerAboutAutoNext) {
+TEST_F(MorvecastPersistenceTest, DesignModeTellsTheContainerAboutAutoNext) {
   QSignalSpy changed(control_.get(), &vantiro::automation::AutomationControl::propertyChanged);
   control_->setProperty("EnableAutoNextTitle", false);
   EXPECT_EQ(changed.size(), 0);
@@ -43,9 +43,9 @@ TEST_F(PersistenceTest, DesignModeTellsTheContainerAboutAutoNext) {
   EXPECT_EQ(changed[0][0].toInt(), 7);
 }
 
-using DrawingTest = ControlTest;
+using MorvecastDrawingTest = ControlTest;
 
-TEST_F(DrawingTest, RunTimeKeepsOnePixel) {
+TEST_F(MorvecastDrawingTest, RunTimeKeepsOnePixel) {
   QWidget window;
   control_->setParent(&window);
   control_->move(30, 40);
@@ -56,7 +56,7 @@ TEST_F(DrawingTest, RunTimeKeepsOnePixel) {
   control_->setParent(nullptr);
 }
 
-TEST_F(DrawingTest, DesignModeShowsBlackBoxWithRedCaption) {
+TEST_F(MorvecastDrawingTest, DesignModeShowsBlackBoxWithRedCaption) {
   control_->setAmbientUserMode(false);
   control_->resize(300, 60);
   EXPECT_EQ(control_->size(), QSize(300, 60));
@@ -82,7 +82,7 @@ TEST_F(DrawingTest, DesignModeShowsBlackBoxWithRedCaption) {
   EXPECT_EQ(control_->size(), QSize(1, 1));
 }
 
-TEST_F(DrawingTest, AboutBoxShowsNameAndVersion) {
+TEST_F(MorvecastDrawingTest, AboutBoxShowsNameAndVersion) {
   QString shown;
   QTimer::singleShot(0, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
@@ -94,7 +94,7 @@ TEST_F(DrawingTest, AboutBoxShowsNameAndVersion) {
   EXPECT_EQ(shown, "Morvecast ActiveX Control, Version 4.5.0.1");
 }
 
-TEST_F(DrawingTest, PropertyPageIsGeneralAndEmpty) {
+TEST_F(MorvecastDrawingTest, PropertyPageIsGeneralAndEmpty) {
   CmorvecastPropPage page;
   EXPECT_EQ(page.windowTitle(), "General");
   EXPECT_TRUE(page.findChildren<QWidget*>().isEmpty());

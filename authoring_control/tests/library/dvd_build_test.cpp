@@ -59,7 +59,7 @@ struct LsdvdChapter {
   double length;
 };
 
-class DvdBuildTest : public ::testing::Test {
+class MorvecastDvdBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!engineBuildsYet())
@@ -158,7 +158,7 @@ class DvdBuildTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-TEST_F(DvdBuildTest, BuildByNameGivesTheTitleWithItsChapters) {
+TEST_F(MorvecastDvdBuildTest, BuildByNameGivesTheTitleWithItsChapters) {
   const QString movie = makeNtscStream(12, "720x480", "1500k");
   const std::unique_ptr<QObject> control = createControl();
   ASSERT_TRUE(control);
@@ -197,7 +197,7 @@ TEST_F(DvdBuildTest, BuildByNameGivesTheTitleWithItsChapters) {
   DVDClose(dvd);
 }
 
-TEST_F(DvdBuildTest, NinetyNineChapterRecordsBuild) {
+TEST_F(MorvecastDvdBuildTest, NinetyNineChapterRecordsBuild) {
   const QString movie = makeNtscStream(200, "352x240", "300k");
   const std::unique_ptr<QObject> control = createControl();
   ASSERT_TRUE(control);

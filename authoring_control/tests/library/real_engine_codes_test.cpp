@@ -94,7 +94,7 @@ const Case kCases[] = {
      -1},
 };
 
-class RealEngineCodesTest : public ::testing::TestWithParam<Case> {
+class MorvecastRealEngineCodesTest : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
     QProcess tool;
@@ -104,7 +104,7 @@ class RealEngineCodesTest : public ::testing::TestWithParam<Case> {
   }
 };
 
-TEST_P(RealEngineCodesTest, Answer) {
+TEST_P(MorvecastRealEngineCodesTest, Answer) {
   Fixture f;
   ASSERT_TRUE(f.dir.isValid());
   QObject* made = nullptr;
@@ -122,7 +122,7 @@ TEST_P(RealEngineCodesTest, Answer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RealEngineCodesTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(RealEngine, MorvecastRealEngineCodesTest, ::testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr char kChildEnv[] = "MORVECAST_TEST_CHILD_STEP";
 QString binDir() { return qEnvironmentVariable("VANTIRO_BIN_DIR"); }
 QString library() { return binDir() + "/libmorvecast.so"; }
 
-class RegistrationTest : public ::testing::Test {
+class MorvecastRegistrationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
@@ -40,7 +40,7 @@ class RegistrationTest : public ::testing::Test {
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QCoreApplication::applicationFilePath(),
-                  {"--gtest_also_run_disabled_tests", "--gtest_filter=RegistrationChild.DISABLED_Step"});
+                  {"--gtest_also_run_disabled_tests", "--gtest_filter=MorvecastRegistrationChild.DISABLED_Step"});
     if (!process.waitForFinished(60000)) return -1;
     const QByteArray output = process.readAll();
     // A child that ran no test would also end with 0.
@@ -66,7 +66,7 @@ class RegistrationTest : public ::testing::Test {
   QString registry_;
 };
 
-TEST_F(RegistrationTest, RoundTripThroughTheExports) {
+TEST_F(MorvecastRegistrationTest, RoundTripThroughTheExports) {
   ASSERT_EQ(child("register-twice"), 0);
   EXPECT_EQ(va::ComponentRegistry(registry_).serverOf(
                 va::ComponentRegistry(registry_).classIdOfProgId(kProgId)),
@@ -81,7 +81,7 @@ TEST_F(RegistrationTest, RoundTripThroughTheExports) {
   ASSERT_EQ(child("unregister"), 0);
 }
 
-TEST_F(RegistrationTest, RoundTripThroughTheTool) {
+TEST_F(MorvecastRegistrationTest, RoundTripThroughTheTool) {
   ASSERT_EQ(regsvr({library()}), 0);
   ASSERT_EQ(regsvr({library()}), 0);
   ASSERT_EQ(child("create"), 0);
@@ -90,7 +90,7 @@ TEST_F(RegistrationTest, RoundTripThroughTheTool) {
   ASSERT_EQ(child("create-fails"), 0);
 }
 
-TEST_F(RegistrationTest, UnwritableRegistryIsATypeLibraryFailure) {
+TEST_F(MorvecastRegistrationTest, UnwritableRegistryIsATypeLibraryFailure) {
   QFile blocker(dir_.filePath("blocker"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
@@ -99,9 +99,9 @@ TEST_F(RegistrationTest, UnwritableRegistryIsATypeLibraryFailure) {
 }
 
 // The child: one step per process, chosen by the environment.
-TEST(RegistrationChild, DISABLED_Step) {
+TEST(MorvecastRegistrationChild, DISABLED_Step) {
   const QByteArray step = qgetenv(kChildEnv);
-  ASSERT_FALSE(step.isEmpty()) << "run only as a child of RegistrationTest";
+  ASSERT_FALSE(step.isEmpty()) << "run only as a child of MorvecastRegistrationTest";
   void* handle = dlopen(QFile::encodeName(library()).constData(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
   auto registerServer = reinterpret_cast<DllRegisterServerFn>(dlsym(handle, "DllRegisterServer"));

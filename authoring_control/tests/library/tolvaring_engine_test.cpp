@@ -13,7 +13,7 @@ using morvecast::TolvaringEngine;
 
 namespace {
 
-class TolvaringEngineTest : public ::testing::Test {
+class MorvecastEngineAdapterTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
   QString file(const QString& name) {
@@ -25,7 +25,7 @@ class TolvaringEngineTest : public ::testing::Test {
   TolvaringEngine engine_;
 };
 
-TEST_F(TolvaringEngineTest, WideStringsRoundTrip) {
+TEST_F(MorvecastEngineAdapterTest, WideStringsRoundTrip) {
   const QString movie = file(QStringLiteral("Fïlm – ü 映画.mpg"));
   ASSERT_EQ(engine_.AddTitle(movie, 1, nullptr), 1);
   EXPECT_EQ(engine_.GetMovieFileName(1), movie);
@@ -37,7 +37,7 @@ TEST_F(TolvaringEngineTest, WideStringsRoundTrip) {
   EXPECT_EQ(engine_.SetOutputDir(dir_.path()), 0);
 }
 
-TEST_F(TolvaringEngineTest, ColourRecordsKeepTheirFields) {
+TEST_F(MorvecastEngineAdapterTest, ColourRecordsKeepTheirFields) {
   MenuPalette palette;
   ButtonSchemes schemes;
   EXPECT_EQ(engine_.GetPalette(engine_.GetMenuID(1, 0), &palette, &schemes), -2018);
@@ -72,7 +72,7 @@ TEST_F(TolvaringEngineTest, ColourRecordsKeepTheirFields) {
   EXPECT_EQ(readPalette.colors[15], 0x404040u);
 }
 
-TEST_F(TolvaringEngineTest, ButtonsWithAndWithoutMask) {
+TEST_F(MorvecastEngineAdapterTest, ButtonsWithAndWithoutMask) {
   ASSERT_EQ(engine_.AddMainMenu(file("menu.mpg")), 1);
   EXPECT_EQ(engine_.AddMenuBtn(1, 40, 40, 41, 41, 3, 0xFFFFFFFFu, QString()), 0);
   EXPECT_EQ(engine_.AddMenuBtn(1, 100, 50, 0, 0, 1, 1, dir_.filePath("missing.bmp")), -4003);
