@@ -104,7 +104,8 @@ TEST_F(MorvecastMembersTest, AutoNextReachesTheEngineAsOneOrZero) {
   control_->setProperty("EnableAutoNextTitle", false);
   ASSERT_EQ(build(), 1);
   EXPECT_EQ(engine_->autoNext, 0);
-  control_->setProperty("EnableAutoNextTitle", true);
+  // An automation true arrives as -1 and still reaches the engine as 1.
+  control_->setProperty("EnableAutoNextTitle", -1);
   ASSERT_EQ(build(), 1);
   EXPECT_EQ(engine_->autoNext, 1);
 }

@@ -100,3 +100,18 @@ TEST_F(MorvecastDrawingTest, PropertyPageIsGeneralAndEmpty) {
   EXPECT_TRUE(page.findChildren<QWidget*>().isEmpty());
   EXPECT_GT(page.width(), page.height());
 }
+
+TEST_F(MorvecastDrawingTest, PropertiesVerbOpensThePage) {
+  QString caption;
+  bool hasPage = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    caption = dialog->windowTitle();
+    hasPage = dialog->findChild<CmorvecastPropPage*>() != nullptr;
+    dialog->close();
+  });
+  control_->showPropertiesVerb();
+  EXPECT_EQ(caption, "General");
+  EXPECT_TRUE(hasPage);
+}
