@@ -84,6 +84,7 @@ TEST_F(AutomationCreateObjectTest, RegisterCreateCallUnregister) {
   delete object;
   va::freeUnusedLibraries();
   EXPECT_EQ(va::loadedServerCount(), 0);
+  EXPECT_FALSE(serverLoaded());
 
   ASSERT_EQ(regsvr({"-u", serverPath(kServer)}), 0);
   EXPECT_EQ(va::createObject(QStringLiteral("VantiroTest.Counter.1"), nullptr, &object), va::REGDB_E_CLASSNOTREG);
