@@ -46,6 +46,9 @@ void DVDEngineX::setBackendFactory(BackendFactory factory) { installedFactory() 
 
 bool DVDEngineX::Initialize(bool) {
   const bool ok = backend_->initialize();
+  // A form may still hold a device of an earlier call: those objects stay
+  // alive (retired) until the engine goes.
+  for (auto& device : devices_) retired_.push_back(std::move(device));
   devices_.clear();
   const QList<DeviceDescription> found = backend_->devices();
   for (qsizetype i = 0; i < found.size(); ++i) {

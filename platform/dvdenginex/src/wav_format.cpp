@@ -15,12 +15,12 @@ std::optional<qint64> cdAudioDataBytes(const QString& path) {
   while (true) {
     const QByteArray header = file.read(8);
     if (header.size() != 8) return std::nullopt;
-    const quint32 size = qFromLittleEndian<quint32>(header.constData() + 4);
     const QByteArray id = header.left(4);
+    const quint32 size = qFromLittleEndian<quint32>(header.constData() + 4);
+    const qint64 next = file.pos() + size + (size & 1);  // chunks are padded to even sizes
     if (id == "fmt ") {
-      if (size < 16) return std::nullopt;
       const QByteArray fmt = file.read(size);
-      if (fmt.size() != static_cast<qsizetype>(size)) return std::nullopt;
+      if (size < 16 || fmt.size() != static_cast<qsizetype>(size)) return std::nullopt;
       const quint16 format = qFromLittleEndian<quint16>(fmt.constData());
       const quint16 channels = qFromLittleEndian<quint16>(fmt.constData() + 2);
       const quint32 rate = qFromLittleEndian<quint32>(fmt.constData() + 4);
@@ -30,12 +30,9 @@ std::optional<qint64> cdAudioDataBytes(const QString& path) {
     } else if (id == "data") {
       if (!formatOk) return std::nullopt;
       // A writer that stopped early leaves a size beyond the file's end.
-      const qint64 available = file.size() - file.pos();
-      return qMin<qint64>(size, available);
-    } else if (!file.seek(file.pos() + size + (size & 1))) {
-      return std::nullopt;
+      return qMin<qint64>(size, file.size() - file.pos());
     }
-    if (size & 1 && id == "fmt ") file.seek(file.pos() + 1);
+    if (!file.seek(next)) return std::nullopt;
   }
 }
 

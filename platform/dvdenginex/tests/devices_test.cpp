@@ -80,6 +80,17 @@ TEST(Devices, MediaInfoAndFreeBlocksReportTheLastRefresh) {
   EXPECT_EQ(backend->ejects(), QList<int>({1}));
 }
 
+TEST(Devices, ASecondInitializeLeavesEarlierDevicesUsable) {
+  DVDEngineX engine(twoDrives());
+  engine.Initialize(false);
+  DiscDevice* kept = engine.Device(1);
+  engine.Initialize(false);
+  EXPECT_EQ(engine.DeviceCount(), 2);
+  EXPECT_EQ(kept->DisplayName(), "E: FAKE DVD+-RW");  // still a live object
+  kept->RefreshDisc(true);
+  EXPECT_EQ(kept->MediaInfo().MediaType, DiscType::DvdPlusRw);
+}
+
 TEST(Devices, InitializeReportsTheBackEndsAnswer) {
   auto fake = std::make_unique<FakeEngineBackend>();
   fake->setInitializeResult(false);

@@ -27,7 +27,7 @@ void writeFile(const QString& path, const QByteArray& data) {
   file.write(data);
 }
 
-QByteArray wav(quint32 rate, quint16 channels, quint16 bits, quint32 dataBytes) {
+QByteArray wav(quint32 rate, quint16 channels, quint16 bits, quint32 dataBytes, const QByteArray& listChunk = {}) {
   QByteArray out;
   auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
   auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
@@ -41,6 +41,12 @@ QByteArray wav(quint32 rate, quint16 channels, quint16 bits, quint32 dataBytes) 
   u32(rate * channels * bits / 8);
   u16(static_cast<quint16>(channels * bits / 8));
   u16(bits);
+  if (!listChunk.isEmpty()) {  // a tag chunk before the sound, padded to an even size
+    out.append("LIST");
+    u32(static_cast<quint32>(listChunk.size()));
+    out.append(listChunk);
+    if (listChunk.size() % 2) out.append('\0');
+  }
   out.append("data");
   u32(dataBytes);
   out.append(QByteArray(dataBytes, '\0'));
@@ -279,7 +285,7 @@ TEST_F(Jobs, ScriptsWithoutAnEndGetOneAndExtraEndsAreCutOff) {
 TEST_F(Jobs, AudioTracksNeedCdFormatAndTheirBlocksIncludeThePauses) {
   AudioDiscImage* audio = engine->CreateAudioImage();
   writeFile(dir.filePath("t1.wav"), wav(44100, 2, 16, 2352 * 75));   // one second
-  writeFile(dir.filePath("t2.wav"), wav(44100, 2, 16, 2352 * 10 + 1));
+  writeFile(dir.filePath("t2.wav"), wav(44100, 2, 16, 2352 * 10 + 1, "odd"));
   writeFile(dir.filePath("mono.wav"), wav(44100, 1, 16, 4000));
   writeFile(dir.filePath("48k.wav"), wav(48000, 2, 16, 4000));
   writeFile(dir.filePath("fake.wav"), QByteArray("not a wave file"));

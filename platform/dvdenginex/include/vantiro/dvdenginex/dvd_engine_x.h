@@ -123,6 +123,7 @@ class DVDEngineX : public QObject {
 
   std::unique_ptr<EngineBackend> backend_;
   std::vector<std::unique_ptr<DiscDevice>> devices_;
+  std::vector<std::unique_ptr<DiscDevice>> retired_;
   std::optional<RunningJob> job_;
   std::mutex queueMutex_;
   std::deque<std::function<void()>> queue_;
