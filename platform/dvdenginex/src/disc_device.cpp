@@ -15,14 +15,14 @@ const MediumState& DiscDevice::medium() {
 
 bool DiscDevice::RefreshDisc(bool) {
   medium_ = engine_.backend().readMedium(index_);
-  return medium_->info.MediaType != DiscType::None;
+  return medium_->info.MediaType != MediaType::None;
 }
 
 DiscMediaInfo DiscDevice::MediaInfo() { return medium().info; }
 
 long DiscDevice::FreeBlocks(bool dataBlocks) {
   const MediumState& state = medium();
-  if (state.info.MediaType == DiscType::None) return 0;
+  if (state.info.MediaType == MediaType::None) return 0;
   return dataBlocks ? state.freeDataBlocks : state.freeAudioBlocks;
 }
 

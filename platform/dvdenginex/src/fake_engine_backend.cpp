@@ -8,7 +8,7 @@ namespace vantiro::dvdenginex {
 
 FakeMedium FakeMedium::none() {
   FakeMedium medium;
-  medium.mediaType = DiscType::None;
+  medium.mediaType = MediaType::None;
   medium.isWritable = false;
   medium.capacityBlocks = medium.freeBlocks = medium.freeAudioBlocks = 0;
   return medium;
@@ -17,12 +17,9 @@ FakeMedium FakeMedium::none() {
 FakeMedium FakeMedium::blank(long mediaType, long capacityBlocks) {
   FakeMedium medium;
   medium.mediaType = mediaType;
-  medium.isRewritable = mediaType == DiscType::CdRw || mediaType == DiscType::DvdRw ||
-                        mediaType == DiscType::DvdPlusRw || mediaType == DiscType::DvdRam ||
-                        mediaType == DiscType::BdRe;
+  medium.isRewritable = isRewritableMedia(mediaType);
   medium.capacityBlocks = medium.freeBlocks = capacityBlocks;
-  const bool cd = mediaType == DiscType::CdR || mediaType == DiscType::CdRw;
-  medium.freeAudioBlocks = cd ? capacityBlocks : 0;
+  medium.freeAudioBlocks = isCdMedia(mediaType) ? capacityBlocks : 0;
   return medium;
 }
 

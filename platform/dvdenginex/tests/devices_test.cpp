@@ -9,8 +9,8 @@ namespace {
 
 std::unique_ptr<FakeEngineBackend> twoDrives() {
   auto fake = std::make_unique<FakeEngineBackend>();
-  fake->addDrive(FakeDrive::reader("D", "FAKE DVD-ROM", FakeMedium::closed(DiscType::CdR)));
-  fake->addDrive(FakeDrive::recorder("E", "FAKE DVD+-RW", FakeMedium::blank(DiscType::DvdPlusRw, 2295104)));
+  fake->addDrive(FakeDrive::reader("D", "FAKE DVD-ROM", FakeMedium::closed(MediaType::CdR)));
+  fake->addDrive(FakeDrive::recorder("E", "FAKE DVD+-RW", FakeMedium::blank(MediaType::DvdPlusRw, 2295104)));
   return fake;
 }
 
@@ -57,7 +57,7 @@ TEST(Devices, MediaInfoAndFreeBlocksReportTheLastRefresh) {
 
   recorder->RefreshDisc(true);
   DiscMediaInfo info = recorder->MediaInfo();
-  EXPECT_EQ(info.MediaType, DiscType::DvdPlusRw);
+  EXPECT_EQ(info.MediaType, MediaType::DvdPlusRw);
   EXPECT_TRUE(info.IsWritable);
   EXPECT_TRUE(info.IsRewritable);
   EXPECT_EQ(info.DiscStatus, DiscStatus::Blank);
@@ -65,9 +65,9 @@ TEST(Devices, MediaInfoAndFreeBlocksReportTheLastRefresh) {
   EXPECT_EQ(recorder->FreeBlocks(false), 0);  // no audio on a DVD
 
   backend->setMedium(1, FakeMedium::none());
-  EXPECT_EQ(recorder->MediaInfo().MediaType, DiscType::DvdPlusRw);  // not yet re-read
+  EXPECT_EQ(recorder->MediaInfo().MediaType, MediaType::DvdPlusRw);  // not yet re-read
   EXPECT_FALSE(recorder->RefreshDisc(true));
-  EXPECT_EQ(recorder->MediaInfo().MediaType, DiscType::None);
+  EXPECT_EQ(recorder->MediaInfo().MediaType, MediaType::None);
   EXPECT_EQ(recorder->FreeBlocks(true), 0);
 
   DiscDevice* reader = engine.Device(0);
@@ -88,7 +88,7 @@ TEST(Devices, ASecondInitializeLeavesEarlierDevicesUsable) {
   EXPECT_EQ(engine.DeviceCount(), 2);
   EXPECT_EQ(kept->DisplayName(), "E: FAKE DVD+-RW");  // still a live object
   kept->RefreshDisc(true);
-  EXPECT_EQ(kept->MediaInfo().MediaType, DiscType::DvdPlusRw);
+  EXPECT_EQ(kept->MediaInfo().MediaType, MediaType::DvdPlusRw);
 }
 
 TEST(Devices, InitializeReportsTheBackEndsAnswer) {

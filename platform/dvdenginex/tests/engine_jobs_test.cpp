@@ -58,8 +58,8 @@ class Jobs : public ::testing::Test {
   void SetUp() override {
     auto backend = std::make_unique<FakeEngineBackend>();
     fake = backend.get();
-    fake->addDrive(FakeDrive::recorder("D", "FAKE RW", FakeMedium::blank(DiscType::CdR, 359849)));
-    fake->addDrive(FakeDrive::recorder("E", "FAKE RW 2", FakeMedium::blank(DiscType::DvdPlusRw, 2295104)));
+    fake->addDrive(FakeDrive::recorder("D", "FAKE RW", FakeMedium::blank(MediaType::CdR, 359849)));
+    fake->addDrive(FakeDrive::recorder("E", "FAKE RW 2", FakeMedium::blank(MediaType::DvdPlusRw, 2295104)));
     engine = std::make_unique<DVDEngineX>(std::move(backend));
     log = std::make_unique<EventLog>(*engine);
     engine->Initialize(false);
@@ -243,7 +243,7 @@ TEST_F(Jobs, SavingAndImageFileWritesNameTheirFiles) {
 }
 
 TEST_F(Jobs, EraseReportsItsProgressAndBlanksTheDisc) {
-  fake->setMedium(1, FakeMedium::closed(DiscType::DvdPlusRw));
+  fake->setMedium(1, FakeMedium::closed(MediaType::DvdPlusRw));
   DiscDevice* device = engine->Device(1);
   ASSERT_TRUE(device->Erase(true, device->EraseArgument()));
   ASSERT_TRUE(waitForJobEnd(*engine));

@@ -59,9 +59,9 @@ TEST(ImagePaths, NormalizeSplitAndJoin) {
 TEST(SpeedFactor, DependsOnTheMediumFamily) {
   struct Case { long media; long speed; double factor; };
   const Case cases[] = {
-      {DiscType::CdR, 7056, 40.0},     {DiscType::CdRw, 1764, 10.0},  {DiscType::None, 176, 176 / 176.4},
-      {DiscType::DvdPlusRw, 5540, 4.0}, {DiscType::DvdR, 22160, 16.0}, {DiscType::BdR, 8991, 2.0},
-      {DiscType::CdR, 0, 0.0},
+      {MediaType::CdR, 7056, 40.0},      {MediaType::CdRw, 1764, 10.0},  {MediaType::None, 176, 176 / 176.4},
+      {MediaType::DvdPlusRw, 5540, 4.0}, {MediaType::DvdR, 22160, 16.0}, {MediaType::BdR, 8991, 2.0},
+      {MediaType::CdR, 0, 0.0},
   };
   for (const auto& c : cases) EXPECT_NEAR(speedFactorFor(c.media, c.speed), c.factor, 1e-9) << c.media << " " << c.speed;
 }
@@ -73,4 +73,19 @@ TEST(FinalStatuses, OnlyNineTenElevenEndAWriteAndTwoThreeAnErase) {
   for (int status = 0; status <= 4; ++status) {
     EXPECT_EQ(isFinalEraseStatus(status), status == 2 || status == 3) << status;
   }
+}
+
+TEST(MediaTypes, RegistryNamesMapToTheCodesTheEraserPairs) {
+  struct Case { const char* name; long type; bool rewritable; };
+  const Case cases[] = {
+      {"cd-rw", 9, true},  {"dvd-rw", 4, true},   {"dvd-ram", 2, true}, {"dvd+rw", 5, true},
+      {"bd-re", 15, true}, {"CD-R", MediaType::CdR, false}, {"dvd+r", MediaType::DvdPlusR, false},
+      {"none", 0, false},  {"laserdisc", 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(mediaTypeFromName(c.name), c.type) << c.name;
+    EXPECT_EQ(isRewritableMedia(mediaTypeFromName(c.name)), c.rewritable) << c.name;
+  }
+  // Media and capability codes never overlap, so a mix-up cannot pass unnoticed.
+  EXPECT_LT(MediaType::BdRe, DiscType::CdR);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The numbers that cross the burning engine's interface. Forms compare the
 // plain integers of the events with these.
 namespace vantiro::dvdenginex {
@@ -26,12 +28,34 @@ constexpr bool isFinalStatus(int status) {
          status == ProgressStatus::Failed;
 }
 
-// Media types (DiscMediaInfo::MediaType) and DiscDevice::SupportsDiscType codes.
-namespace DiscType {
+// The loaded disc: DiscMediaInfo::MediaType. The rewritable kinds have the
+// numbers the disc eraser pairs with its capability codes.
+namespace MediaType {
 constexpr long None = 0;
-constexpr long CdRom = 1;
-constexpr long DvdRom = 2;
-constexpr long BdRom = 3;
+constexpr long DvdRom = 1;
+constexpr long DvdRam = 2;
+constexpr long DvdR = 3;
+constexpr long DvdRw = 4;
+constexpr long DvdPlusRw = 5;
+constexpr long DvdPlusR = 6;
+constexpr long CdRom = 7;
+constexpr long CdR = 8;
+constexpr long CdRw = 9;
+constexpr long DvdPlusRDualLayer = 10;
+constexpr long DvdRDualLayer = 11;
+constexpr long HdDvdR = 12;
+constexpr long BdRom = 13;
+constexpr long BdR = 14;
+constexpr long BdRe = 15;
+}  // namespace MediaType
+
+bool isCdMedia(long mediaType);
+bool isRewritableMedia(long mediaType);
+// The media names of the drive registry ("cd-r", "dvd+rw", ... "none") as MediaType.
+long mediaTypeFromName(const QString& name);
+
+// What a recorder can write: DiscDevice::SupportsDiscType codes.
+namespace DiscType {
 constexpr long CdR = 16;
 constexpr long CdRw = 17;
 constexpr long DvdR = 18;
@@ -44,7 +68,7 @@ constexpr long DvdPlusRDualLayer = 24;
 constexpr long BdR = 26;
 constexpr long BdRe = 27;
 constexpr long HdDvdR = 28;
-// Not a medium: the recorder's buffer-underrun protection, on which a write
+// Not a disc: the recorder's buffer-underrun protection, on which a write
 // sets OptionalWriteFeature.
 constexpr long OptionalWriteFeature = 57;
 }  // namespace DiscType

@@ -16,7 +16,7 @@
 namespace vantiro::dvdenginex {
 
 struct FakeMedium {
-  long mediaType = DiscType::CdR;
+  long mediaType = MediaType::CdR;
   bool isWritable = true;
   bool isRewritable = false;
   long discStatus = DiscStatus::Blank;
