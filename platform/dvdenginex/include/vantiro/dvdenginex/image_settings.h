@@ -8,7 +8,7 @@ namespace vantiro::dvdenginex {
 struct ImageBootOptions {
   long Platform = 0;   // 0 80x86, 1 PowerPC, 2 Mac
   long Emulation = 0;  // 0 none, 1 1.2 MB, 2 1.44 MB, 3 2.88 MB floppy, 4 hard disk
-  short LoadSegment = 0;  // 0 = the BIOS default 0x07C0
+  short LoadSegment = 0x07C0;  // the usual BIOS load segment
   short SectorCount = 4;  // 512-byte sectors loaded (no emulation)
   QString BootImageFile;
 };
