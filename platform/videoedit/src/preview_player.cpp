@@ -1,0 +1,85 @@
+#include "vantiro/videoedit/preview_player.h"
+
+namespace vantiro::videoedit {
+
+namespace {
+constexpr int kTickMs = 10;
+}
+
+PreviewPlayer::PreviewPlayer(QObject* parent) : QObject(parent) {
+  m_timer.setTimerType(Qt::PreciseTimer);
+  m_timer.setInterval(kTickMs);
+  connect(&m_timer, &QTimer::timeout, this, &PreviewPlayer::tick);
+}
+
+PreviewPlayer::~PreviewPlayer() = default;
+
+void PreviewPlayer::play(const QVector<TimelineClip>& clips) {
+  stop();
+  m_clips = clips;
+  for (int i = 0; i < m_clips.size(); ++i) {
+    if (openClip(i)) {
+      m_timer.start();
+      return;
+    }
+  }
+}
+
+bool PreviewPlayer::openClip(int index) {
+  m_clip = index;
+  const TimelineClip& clip = m_clips[index];
+  m_pending.reset();
+  if (clip.span() <= 0.0 || !m_decoder.open(clip.path, clip.start)) return false;
+  m_pending = m_decoder.next();
+  if (!m_pending) return false;
+  m_clock.start();
+  m_elapsedBeforePause = 0;
+  return true;
+}
+
+void PreviewPlayer::pause() {
+  if (!m_timer.isActive()) return;
+  m_timer.stop();
+  m_elapsedBeforePause += m_clock.elapsed();
+  m_paused = true;
+}
+
+void PreviewPlayer::resume() {
+  if (!m_paused) return;
+  m_paused = false;
+  m_clock.start();
+  m_timer.start();
+}
+
+void PreviewPlayer::stop() {
+  m_timer.stop();
+  m_paused = false;
+  m_pending.reset();
+  m_decoder.close();
+  m_clips.clear();
+  m_clip = -1;
+}
+
+void PreviewPlayer::tick() {
+  const TimelineClip& clip = m_clips[m_clip];
+  const double now = clip.start + (m_elapsedBeforePause + m_clock.elapsed()) / 1000.0;
+  std::optional<DecodedFrame> due;
+  while (m_pending && m_pending->seconds <= now && m_pending->seconds < clip.stop) {
+    due = std::move(m_pending);
+    m_pending = m_decoder.next();
+  }
+  if (due) {
+    emit pictureShown(due->picture);
+    emit positionChanged(due->seconds);
+  }
+  if (m_pending && m_pending->seconds < clip.stop) return;
+  // This clip is done: go on with the next one that opens, or end.
+  for (int next = m_clip + 1; next < m_clips.size(); ++next) {
+    if (openClip(next)) return;
+  }
+  m_timer.stop();
+  m_pending.reset();
+  emit finished();
+}
+
+}  // namespace vantiro::videoedit
