@@ -45,6 +45,9 @@ class OutputFile {
       done += static_cast<std::size_t>(n);
     }
   }
+  void setSize(std::uint64_t bytes) {
+    if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) fail();
+  }
   void close() {
     const int fd = fd_;
     fd_ = -1;
@@ -57,13 +60,25 @@ class OutputFile {
   int fd_ = -1;
 };
 
-void copyStream(ImageStream& stream, OutputFile& out, std::uint64_t fileOffset, const WriteProgress& progress) {
+bool allZero(const std::byte* p, std::size_t n) {
+  static const std::byte zeros[kBlockSize] = {};
+  for (std::size_t i = 0; i < n; i += kBlockSize) {
+    if (std::memcmp(p + i, zeros, kBlockSize) != 0) return false;
+  }
+  return true;
+}
+
+// Copies the stream into the file at fileOffset. A new file may leave runs of
+// zeros as holes (sparse), which reads back the same.
+void copyStream(ImageStream& stream, OutputFile& out, std::uint64_t fileOffset, const WriteProgress& progress,
+                bool holes) {
   std::vector<std::byte> buffer(std::size_t(kChunkBlocks) * kBlockSize);
   const std::uint64_t total = stream.blockCount();
   for (std::uint64_t done = 0; done < total;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkBlocks, total - done));
     stream.read(done, n, buffer.data());
-    out.writeAt(fileOffset + done * kBlockSize, buffer.data(), std::size_t(n) * kBlockSize);
+    const std::size_t bytes = std::size_t(n) * kBlockSize;
+    if (!holes || !allZero(buffer.data(), bytes)) out.writeAt(fileOffset + done * kBlockSize, buffer.data(), bytes);
     done += n;
     if (progress && !progress(done, total)) throw MasteringError(ErrorKind::Cancelled, "Cancelled");
   }
@@ -74,7 +89,8 @@ void copyStream(ImageStream& stream, OutputFile& out, std::uint64_t fileOffset, 
 void writeImageFile(ImageStream& stream, const std::string& path, const WriteProgress& progress) {
   OutputFile out(path, O_CREAT | O_TRUNC);
   try {
-    copyStream(stream, out, 0, progress);
+    copyStream(stream, out, 0, progress, true);
+    out.setSize(stream.requiredBytes());
     out.close();
   } catch (...) {
     // A partial image is of no use to anyone.
@@ -88,7 +104,7 @@ void appendToImageFile(ImageStream& stream, const std::string& path, const Write
     throw MasteringError(ErrorKind::Settings, "A later session must start after the first 32 blocks");
   }
   OutputFile out(path, 0);
-  copyStream(stream, out, stream.startLba() * kBlockSize, progress);
+  copyStream(stream, out, stream.startLba() * kBlockSize, progress, false);
   // Readers of an image file find the newest session through block 16.
   std::vector<std::byte> descriptors(std::size_t(stream.descriptorBlockCount()) * kBlockSize);
   stream.read(16, stream.descriptorBlockCount(), descriptors.data());

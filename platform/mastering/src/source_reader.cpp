@@ -81,9 +81,9 @@ void SourceReader::read(const DataItem& item, std::uint64_t offset, std::size_t 
   if (!problem.empty()) {
     std::memset(out + done, 0, want - done);
     if (!path.empty() && path == reportedPath_) return;
-    reportedPath_ = path;
     const FileProblem p{path, problem};
     if (!onProblem || !onProblem(p)) throw MasteringError(ErrorKind::SourceFile, problem, path);
+    reportedPath_ = path;
     if (path == openPath_) closeFile();
   }
 }

@@ -46,6 +46,13 @@ struct ImageSettings {
   std::optional<SessionAppend> append;
 };
 
+// The file systems among fileSystems that hold a file of this size as their
+// standard allows. ISO 9660 records a file of 4 GiB or more as several
+// sections (multi-extent), which only ISO 9660:1999 (level 3) permits; the
+// writer still writes such files whole at levels 1 and 2, and Joliet with
+// them, since most readers take multi-extent files at any level.
+int fileSystemsHolding(int fileSystems, int isoLevel, std::uint64_t fileSize);
+
 // Why a boot entry cannot be written with these options, or nothing when it can.
 std::optional<std::string> checkBootOptions(const BootOptions& boot);
 
