@@ -27,7 +27,12 @@ bool makeClip(const QString& path, const ClipSpec& spec = {});
 
 // Runs a program with an argument list; returns its exit code (-1 when it
 // could not run) and stores its standard output.
-int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
+int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+               QByteArray* errors = nullptr);
+
+// Loudest sample, in dB, of a file's sound between two times (ffmpeg's
+// volumedetect); -100 when nothing could be measured.
+double maxVolume(const QString& path, double start, double seconds);
 
 // ffprobe's JSON description (format and streams) of a file.
 QJsonObject ffprobe(const QString& path);
