@@ -6,6 +6,9 @@
 #include <QJsonArray>
 
 #include <functional>
+#include <tuple>
+#include <vector>
+#include <numeric>
 
 #include "conversion_waiter.h"
 #include "test_media.h"
@@ -190,6 +193,12 @@ TEST_P(VideoOutputKinds, WritesTheRealFormat) {
   EXPECT_NEAR(format.value("duration").toString().toDouble(), 2.0, 2 * frame + 0.03);
 
   if (c.extension == ".mpg") expectDvdPacks(output);
+  // DVD frames are shown 4:3; every other output keeps square pixels.
+  const int w = c.expected.width, h = c.expected.height, g = std::gcd(w, h);
+  const QString squareAspect = QString("%1:%2").arg(w / g).arg(h / g);
+  if (c.extension != ".gif") {
+    EXPECT_EQ(video.value("display_aspect_ratio").toString(), w == 720 ? QString("4:3") : squareAspect);
+  }
   if (c.extension == ".mov") {
     EXPECT_EQ(format.value("tags").toObject().value("major_brand").toString(), "qt  ");
   }
@@ -206,6 +215,49 @@ TEST_P(VideoOutputKinds, WritesTheRealFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Conversions, VideoOutputKinds, ::testing::ValuesIn(kVideoCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// How each stretch mode fits a white picture into a 320x120 frame, seen at a
+// few points of the first output frame: true white, false black.
+TEST(StretchModes, FitThePictureAsTheModeSays) {
+  ensureApplication();
+  const QDir folder(freshFolder("stretch"));
+  const QString wide = folder.filePath("4to3.mkv");
+  const QString small = folder.filePath("small.mkv");
+  ASSERT_TRUE(makeClip(wide, {1.0, "320x240", "25", 440, true, true, "color=c=white"}));
+  ASSERT_TRUE(makeClip(small, {1.0, "160x60", "25", 440, true, true, "color=c=white"}));
+  const struct {
+    qint16 mode;
+    QString source;
+    std::vector<std::tuple<int, int, bool>> points;
+  } cases[] = {
+      {0, wide, {{4, 60, true}, {316, 60, true}, {160, 4, true}}},
+      {1, small, {{4, 60, false}, {160, 60, true}, {160, 10, false}, {160, 110, false}}},
+      {2, wide, {{4, 60, false}, {316, 60, false}, {160, 60, true}, {160, 4, true}}},
+      {3, wide, {{4, 60, true}, {316, 60, true}, {160, 4, true}}},
+  };
+  for (const auto& c : cases) {
+    FfmpegVideoEdit edit;
+    edit.setVideoEditOutputFormat(10);
+    edit.setVideoEditOption25(qint16(7));
+    edit.setVideoEditOutputWidth(qint16(320));
+    edit.setVideoEditOutputHeight(qint16(120));
+    edit.VideoEditAddVideoClip(c.source, 0, 1, c.mode);
+    const QString output = folder.filePath(QString("mode%1.mp4").arg(c.mode));
+    ConversionWatch watch(edit);
+    ASSERT_TRUE(edit.VideoEditConvertTimeline(output));
+    ASSERT_TRUE(watch.finish()) << watch.failure().toStdString();
+    QByteArray gray;
+    ASSERT_EQ(runProgram("ffmpeg", {"-v", "error", "-i", "file:" + output, "-frames:v", "1", "-f", "rawvideo",
+                                    "-pix_fmt", "gray", "pipe:1"},
+                         &gray),
+              0);
+    ASSERT_EQ(gray.size(), 320 * 120);
+    for (const auto& [x, y, white] : c.points) {
+      const int level = static_cast<unsigned char>(gray[y * 320 + x]);
+      EXPECT_EQ(level > 128, white) << "mode " << c.mode << " at " << x << "," << y << ": " << level;
+    }
+  }
+}
 
 struct AudioCase {
   const char* name;

@@ -39,7 +39,8 @@ bool makeClip(const QString& path, const ClipSpec& spec) {
   const QString seconds = QString::number(spec.seconds);
   if (spec.picture) {
     arguments << "-f" << "lavfi" << "-i"
-              << "testsrc=duration=" + seconds + ":size=" + spec.size + ":rate=" + spec.rate;
+              << spec.pictureSource + (spec.pictureSource.contains('=') ? ':' : '=') + "duration=" + seconds +
+                     ":size=" + spec.size + ":rate=" + spec.rate;
   }
   if (spec.sound) {
     arguments << "-f" << "lavfi" << "-i"

@@ -19,6 +19,7 @@ struct ClipSpec {
   int frequency = 440;
   bool picture = true;
   bool sound = true;
+  QString pictureSource = "testsrc";  // a lavfi video source, with or without options
 };
 
 // Writes a test clip with ffmpeg's lavfi sources; the container follows the
