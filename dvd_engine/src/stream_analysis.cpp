@@ -1,8 +1,9 @@
-// CVobSource::Analyze: one sequential pass classifies every pack, a second
-// pass reads the first video pack of each VOBU; then chapters, part files,
-// cells and their durations.
+// CVobSource::Analyze: one sequential pass classifies every pack and notes the
+// PTS of each VOBU's first video pack; then the VOBU table, chapters, part
+// files, cells and their durations.
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "build_progress.h"
@@ -114,7 +115,14 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, b
     return kErrOutOfMemory;
   }
 
-  // Classification pass.
+  // Classification pass. The PTS of each VOBU's first video pack is taken
+  // here too, so the VOBU pass needs no seek back into the file.
+  struct FirstVideo {
+    bool hasPts = false;
+    uint8_t pts[4] = {};
+  };
+  std::vector<FirstVideo> firstVideos;  // one per navigation pack
+  bool awaitingVideo = false;
   int32_t navCount = 0;
   int32_t read = 0;
   bool videoChecked = false;
@@ -136,6 +144,16 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, b
           return FileError(fileName, kErrBadMpegStream);
         }
         ++navCount;
+        try {
+          firstVideos.emplace_back();
+        } catch (const std::bad_alloc&) {
+          return kErrOutOfMemory;
+        }
+        awaitingVideo = true;
+      }
+      if (pc.kind == kPackVideo && awaitingVideo) {
+        firstVideos.back().hasPts = VideoPackPts(pack, firstVideos.back().pts);
+        awaitingVideo = false;
       }
       kinds[static_cast<size_t>(read)] = pc.kind;
       if (pc.kind == kPackVideo && !videoChecked) {
@@ -188,16 +206,11 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, b
     }
     vobu.lastSector = s - 1;  // the sector before the next navigation pack, or the last one read
     if (firstVideo >= 0) {
-      const int64_t at = int64_t{firstVideo} * static_cast<int64_t>(kPackSize);
-      if (file.Seek(at) != at) {
-        return FileError(fileName, kErrSeekFailed);
+      const FirstVideo& first = firstVideos[vobus.size()];
+      if (!first.hasPts) {
+        return FileError(fileName, kErrBadMpegStream);  // no start time to give the VOBU
       }
-      if (file.Read(block.data(), kPackSize) != static_cast<int64_t>(kPackSize)) {
-        return FileError(fileName, kErrReadFailed);
-      }
-      if (!VideoPackPts(block.data(), vobu.startPts)) {
-        return FileError(fileName, kErrBadMpegStream);
-      }
+      std::memcpy(vobu.startPts, first.pts, sizeof vobu.startPts);
       Ticks90kToSeconds(vobu.startPts, &vobu.startTime);
       vobu.hasVideo = 1;
     }
