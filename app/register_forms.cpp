@@ -1,14 +1,15 @@
 #include "register_forms.h"
 
 #include "vantiro/forms/form_runtime.h"
+#include "vantiro/shell/placeholder_project_forms.h"
 #include "vantiro/shell/shell_api.h"
 
 namespace vantiro::app {
 
 void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
-  // Each subsystem adds the registration of its forms here.
-  (void)runtime;
-  (void)shell;
+  // Stand-ins for every project form first; each subsystem registers its real
+  // forms after them, under the same names.
+  shell::registerPlaceholderProjectForms(runtime, shell);
 }
 
 }  // namespace vantiro::app

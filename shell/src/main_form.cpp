@@ -5,6 +5,8 @@
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/forms/mdi_tiler.h"
 #include "vantiro/shell/capacity_bar.h"
+#include "vantiro/shell/form_file_browser.h"
+#include "vantiro/shell/form_new_project.h"
 #include "vantiro/shell/log.h"
 #include "vantiro/shell/option_keys.h"
 #include "vantiro/shell/system_info.h"
@@ -47,7 +49,11 @@ std::optional<int> pixelsOf(float twips) {
 
 }  // namespace
 
-MainForm::MainForm() = default;
+MainForm::MainForm() {
+  // The main window's own child windows.
+  forms::forms().registerForm("FormFileBrowser", [this] { return new FormFileBrowser(*this); });
+  forms::forms().registerForm("FormNewProject", [this] { return new FormNewProject(*this); });
+}
 
 MainForm::~MainForm() = default;
 
@@ -74,6 +80,7 @@ void MainForm::onInitialize() {
 
 void MainForm::onLoad() {
   buildControls();
+  connectCommands();
   // Design-time rectangle, until the stored one is restored.
   move(twipsToPixels(kSides[Left].defaultTwips), twipsToPixels(kSides[Top].defaultTwips));
   resize(twipsToPixels(kSides[Width].defaultTwips), twipsToPixels(kSides[Height].defaultTwips));
@@ -143,6 +150,13 @@ void MainForm::resizeEvent(QResizeEvent* event) {
   if (isLoaded()) resizeTheForms();
 }
 
+// The project shown at start-up was loaded while the window was hidden, where
+// nothing can be tiled; the first show tiles it.
+void MainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (isLoaded() && !event->spontaneous()) resizeTheForms();
+}
+
 void MainForm::resizeTheForms() {
   Picture1->setFixedHeight(twipsToPixels(300));
   const double barWidthTwips = pixelsToTwips(width()) - 130;
@@ -209,8 +223,6 @@ bool MainForm::closeMainWindow() {
   return true;
 }
 
-void MainForm::showProject(const QString& runModeKey) { (void)runModeKey; }
-
 void MainForm::resetStatus() {
   statusPanel1_->setText(QString());
   ProgressBarCapacityVal(0, kCapacityGreen);
@@ -218,10 +230,6 @@ void MainForm::resetStatus() {
 
 void MainForm::ProgressBarCapacityVal(int value, std::uint32_t colour) {
   DrawPercentBar(*ProgressBarCapacity, value, kCapacityBack, colour);
-}
-
-void MainForm::Cancel() {
-  if (!formShowing.isNull()) formShowing->Cancel();
 }
 
 bool MainForm::isMainWindowVisible() const { return isVisible(); }

@@ -55,6 +55,46 @@ class MainForm : public QMainWindow, public forms::Form, public ShellApi {
   // entries in the menu bar are named after the menus.
   QAction* menuItem(const QString& name) const;
 
+  // The project chooser hands its choice back here (Start).
+  void setNewProjectSelected(const QString& caption) { newProjectSelected = caption; }
+  void openProjectChooser();
+  void switchProjectByCaption();
+
+  // The show methods: each closes every project and dialog form and opens its
+  // project with its menus, toolbar and forced options.
+  void showIsoViewer();
+  void showDataDisc();
+  void showVideoDisc();
+  void showUdfDataDisc();
+  void showIso9660Disc();
+  void showAudioConverter();
+  void showAudioCdBurner();
+  void showMp3Disc();
+  void showWmaDisc();
+  void showDataDiscOpenImg();
+  void showDataDiscOpenIso();
+  void showIsoDisc();
+  void showImgDisc();
+  void showDataDiscBootable();
+  void showAudioCdCopier();
+  void showRawDiscImage();
+  void showCopyDataDisc();
+  void showVideo2AudioConverter();
+  void showVideoConverter();
+  void showVideoDvdConverter();
+  void showBinBurner();
+  void showEraseDisc();
+  void unLoadAllForms();
+  // A show method's profile and a data-disc variant (main_form_switching.cpp).
+  struct ShowRow;
+  struct VariantRow;
+
+  // A routed command ("Remove", "Burn Disc", ...) passed on to the current
+  // project form when the run mode lets it through.
+  void routeCommand(const QString& command);
+  // What a toolbar button with this caption does.
+  void toolbarButtonClicked(const QString& caption);
+
   // ShellApi
   void Cancel() override;
   bool shutDownRequested() const override { return isShutDown; }
@@ -85,14 +125,15 @@ class MainForm : public QMainWindow, public forms::Form, public ShellApi {
   // Controls, OS detector and toolbar styling.
   void onLoad() override;
 
-  // Shows the project of a run-mode key. Project switching fills this in;
-  // until then no project is shown.
+  // Shows the project of a run-mode key by its show method; a key that has
+  // none shows nothing.
   virtual void showProject(const QString& runModeKey);
 
   // Clears the general status text and empties the capacity bar.
   void resetStatus();
 
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -114,6 +155,19 @@ class MainForm : public QMainWindow, public forms::Form, public ShellApi {
   void setToolbarButtonCaption(QToolBar* toolbar, int buttonIndex, const QString& caption);
   void activateProjectWindow();
   bool closeMainWindow();
+
+  // Project switching and routing (main_form_switching.cpp, main_form_routing.cpp).
+  void runShowMethod(const ShowRow& row);
+  void runDataDiscVariant(const VariantRow& row);
+  forms::Form* loadChild(const QString& name);
+  void showChild(forms::Form* form);
+  void tileChildren(bool byViewHorizontal);
+  void forceFileNames(const QString& caption);
+  void applyMenuColumn(int column);
+  void connectCommands();
+  void menuItemTriggered(const QString& name);
+  void toggleBrowser();
+  void showBootOptions();
 
   core::SettingsStore settings_;
   std::int16_t fileSystemVal = 3;

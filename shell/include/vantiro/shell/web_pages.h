@@ -1,0 +1,14 @@
+#pragma once
+
+namespace vantiro::shell {
+
+// Addresses of the web pages the program opens in the desktop's browser.
+inline constexpr const char* kFaqPage = "https://www.vantiro.example/faq";
+inline constexpr const char* kSupportPage = "https://www.vantiro.example/support";
+// The maker's page about turning videos into a DVD ("More Info" of "DVD Maker").
+inline constexpr const char* kDvdMakerPage = "https://www.vantiro.example/convert-video-to-dvd";
+// The encyclopedia whose articles are the chooser's reference pages; the
+// chooser adds an article's path ("/wiki/ISO_9660").
+inline constexpr const char* kEncyclopediaServer = "https://en.wikipedia.org";
+
+}  // namespace vantiro::shell
