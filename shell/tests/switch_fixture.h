@@ -1,0 +1,109 @@
+#pragma once
+
+#include "main_form_fixture.h"
+
+#include "vantiro/shell/data_disc_form.h"
+
+#include <QAction>
+#include <QToolBar>
+
+#include <ostream>
+
+// Readable strings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace vantiro::shell::testing {
+
+// Every call the main window makes on a project form, as "Form.member(args)".
+inline QStringList& formCalls() {
+  static QStringList calls;
+  return calls;
+}
+
+// A project form that records every routed and direct call it receives and
+// otherwise only holds its title and key, as the real forms do when they load.
+class RecordingProjectForm : public ProjectForm, public DataDiscForm {
+ public:
+  RecordingProjectForm(ShellApi& shell, QString name, QString title) : ProjectForm(shell), name_(std::move(name)) {
+    setWindowTitle(title);
+  }
+
+  void openIsoFile() override { record("openIsoFile"); }
+  void saveImageAsISO() override { record("saveImageAsISO"); }
+  void importPreviousSession() override { record("importPreviousSession"); }
+  void Remove() override { record("Remove"); }
+  void RemoveAll() override { record("RemoveAll"); }
+  void rename() override { record("rename"); }
+  void newFolder() override { record("newFolder"); }
+  void saveDisc() override { record("saveDisc"); }
+  void Convert() override { record("Convert"); }
+  void ConvertIt() override { record("ConvertIt"); }
+  void burnDisc() override { record("burnDisc"); }
+  void burnDiscFromISO() override { record("burnDiscFromISO"); }
+  void Cancel() override { record("Cancel"); }
+  void setImportPreviousSession(bool value) override { record("setImportPreviousSession", value); }
+  void setShowOpenImg(bool value) override { record("setShowOpenImg", value); }
+  void setShowOpenIso(bool value) override { record("setShowOpenIso", value); }
+  void setShowBootable(bool value) override { record("setShowBootable", value); }
+  void showBootOptions() override { record("showBootOptions"); }
+
+ protected:
+  void onUnload(bool&) override { formCalls().append(name_ + ".unload"); }
+
+ private:
+  void record(const char* member) { formCalls().append(name_ + "." + member); }
+  void record(const char* member, bool value) {
+    formCalls().append(name_ + "." + member + (value ? "(True)" : "(False)"));
+  }
+  QString name_;
+};
+
+// The project forms and the titles they give themselves.
+inline const std::pair<const char*, const char*> kRecordedForms[] = {
+    {"FormDataDvdBurner", "Data Disc"},       {"FormMainAudio", "Audio CD"},
+    {"FormErase", "Erase"},                   {"FormCopyDataDisc", "Copy Data Disc"},
+    {"FormBinBurner", "Bin/Cue Burner"},      {"FormVideoDVDConverter", "Zurodi VOD Izeri"},
+    {"FormAudioCDCopier", "Copy Audio CD"},   {"MainConverter", ""},
+    {"FormDvdVideoBurner", "Video DVD"},      {"FormIsoBurner", "ISO Disc"},
+    {"FormImgBurner", "IMG Disc"},            {"FormVideoConverter", "Video Converter"},
+    {"FormVideo2AudioConverter", "Video to Audio Converter"},
+    {"FormIsoViewer", "ISO Viewer"},          {"FormRawDiscImage", "Raw Disc Image"},
+};
+
+// A main window over recording project forms.
+class SwitchTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    formCalls().clear();
+  }
+
+  MainForm& startMain() {
+    auto* main = new MainForm;
+    mains_.append(main);
+    for (const auto& [name, title] : kRecordedForms) {
+      const QString form(name);
+      const QString caption(title);
+      forms::forms().registerForm(form, [main, form, caption] { return new RecordingProjectForm(*main, form, caption); });
+    }
+    forms::forms().load(main, "MainForm");
+    return *main;
+  }
+
+  void TearDown() override {
+    for (QWidget* main : mains_) {
+      if (main) main->deleteLater();
+    }
+    MainFormTest::TearDown();
+  }
+
+  static QAction* toolbarButton(MainForm& main, int index) { return main.toolbar()->actions().at(index - 1); }
+  static QString currentFormName(MainForm& main) {
+    return main.formShowing.isNull() ? QString() : main.formShowing->formName();
+  }
+
+ private:
+  QList<QPointer<QWidget>> mains_;
+};
+
+}  // namespace vantiro::shell::testing
