@@ -19,8 +19,8 @@ QByteArray readLog(const QString& path) {
 
 }  // namespace
 
-// The built program starts headless, opens its main window and writes the
-// start-up log into its private temp root.
+// The built program starts headless, opens its main window with the project
+// of the default run mode and writes the start-up log into its private temp root.
 TEST(ProgramStart, OpensTheMainWindowAndWritesTheStartUpLog) {
   int argc = 1;
   char name[] = "app_tests";
@@ -39,7 +39,7 @@ TEST(ProgramStart, OpensTheMainWindowAndWritesTheStartUpLog) {
   QElapsedTimer clock;
   clock.start();
   while (!readLog(logPath).endsWith("getSettings\r\n") && clock.elapsed() < 30000) QThread::msleep(50);
-  EXPECT_EQ(program.state(), QProcess::Running);  // no project yet, so the window stays open
+  EXPECT_EQ(program.state(), QProcess::Running);
   program.terminate();
   program.waitForFinished(10000);
 
