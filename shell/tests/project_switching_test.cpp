@@ -102,6 +102,7 @@ TEST_F(SwitchTest, EachShowMethodAppliesItsProfile) {
         main.menuItem("mnuFinalize")->setChecked(true);
         toolbarButton(main, 4)->setVisible(false);
         main.setToolbarEnabled(true);
+        main.setStatusText("Burning...");
         for (const auto& [item, columns] : kMenuMatrix) {
           main.menuItem(item)->setVisible(primedVisible);
           main.menuItem(item)->setEnabled(true);
@@ -118,6 +119,7 @@ TEST_F(SwitchTest, EachShowMethodAppliesItsProfile) {
         EXPECT_EQ(main.formShowing->windowTitle(), c.title);
         EXPECT_EQ(forms::forms().find("FormFileBrowser") != nullptr, c.browser && browserOption);
         EXPECT_EQ(main.isToolbarEnabled(), !c.disablesToolbar);
+        EXPECT_EQ(main.statusText(), "");
         EXPECT_EQ(toolbarButton(main, 4)->isVisible(), c.removeShown);
         EXPECT_EQ(toolbarButton(main, 6)->text(), c.button6);
         EXPECT_EQ(checkedFileNames(main), c.fileNames);

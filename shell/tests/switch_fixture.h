@@ -7,11 +7,6 @@
 #include <QAction>
 #include <QToolBar>
 
-#include <ostream>
-
-// Readable strings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace vantiro::shell::testing {
 
 // Every call the main window makes on a project form, as "Form.member(args)".
