@@ -73,7 +73,12 @@ class SwitchTest : public MainFormTest {
     formCalls().clear();
   }
 
+  // Starts a main window; one started earlier in the same case goes first,
+  // with its forms (each browser pane holds file-system watchers).
   MainForm& startMain() {
+    for (QPointer<QWidget>& earlier : mains_) delete earlier.data();
+    mains_.clear();
+    flushDeletes();
     auto* main = new MainForm;
     mains_.append(main);
     for (const auto& [name, title] : kRecordedForms) {
