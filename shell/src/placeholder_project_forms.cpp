@@ -52,17 +52,17 @@ constexpr int kInitDelayMs = 500;
 
 class PlaceholderProjectForm : public ProjectForm {
  public:
-  PlaceholderProjectForm(ShellApi& shell, const Placeholder& spec) : ProjectForm(shell), spec_(spec) {}
+  PlaceholderProjectForm(ShellApi& shell, const Placeholder& stub) : ProjectForm(shell), stub_(stub) {}
 
   void setImportPreviousSession(bool value) override { importPreviousSession_ = value; }
 
  protected:
   void onLoad() override {
-    TagName = spec_.tagName;
-    setWindowTitle(spec_.title);
-    mblnUnloadOk = spec_.unloadOkAtLoad;
-    if (spec_.ready == Ready::AtLoad) shell().setToolbarEnabled(true);
-    if (spec_.ready != Ready::AfterInit) return;
+    TagName = stub_.tagName;
+    setWindowTitle(stub_.title);
+    mblnUnloadOk = stub_.unloadOkAtLoad;
+    if (stub_.ready == Ready::AtLoad) shell().setToolbarEnabled(true);
+    if (stub_.ready != Ready::AfterInit) return;
     auto* init = new QTimer(this);
     init->setSingleShot(true);
     init->setInterval(kInitDelayMs);
@@ -73,7 +73,7 @@ class PlaceholderProjectForm : public ProjectForm {
     init->start();
   }
 
-  const Placeholder& spec_;
+  const Placeholder& stub_;
   bool importPreviousSession_ = true;
 };
 
@@ -94,11 +94,11 @@ class PlaceholderDataDiscForm : public PlaceholderProjectForm, public DataDiscFo
 }  // namespace
 
 void registerPlaceholderProjectForms(forms::FormRuntime& runtime, ShellApi& shell) {
-  for (const Placeholder& spec : kPlaceholders) {
-    const bool dataDisc = spec.form == QLatin1String("FormDataDvdBurner");
-    runtime.registerForm(spec.form, [&shell, &spec, dataDisc]() -> forms::Form* {
-      if (dataDisc) return new PlaceholderDataDiscForm(shell, spec);
-      return new PlaceholderProjectForm(shell, spec);
+  for (const Placeholder& stub : kPlaceholders) {
+    const bool dataDisc = stub.form == QLatin1String("FormDataDvdBurner");
+    runtime.registerForm(stub.form, [&shell, &stub, dataDisc]() -> forms::Form* {
+      if (dataDisc) return new PlaceholderDataDiscForm(shell, stub);
+      return new PlaceholderProjectForm(shell, stub);
     });
   }
 }
