@@ -88,8 +88,8 @@ std::u16string FromUtf8(std::string_view text) {
       c = (c << 6) | (static_cast<uint8_t>(text[j]) & 0x3F);
     }
     if (!valid || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      AppendUtf16(out, kReplacement);
-      i = valid ? j : i + 1;
+      AppendUtf16(out, kReplacement);  // one for the whole broken sequence
+      i = j;
       continue;
     }
     AppendUtf16(out, c);
