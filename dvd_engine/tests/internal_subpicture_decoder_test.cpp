@@ -107,10 +107,17 @@ TEST(EngineSubpictureDecoder, ButtonsShowInFfmpeg) {
   ASSERT_GE(navPacks.size(), 2u);
   ASSERT_EQ(navPacks[0], 0u);
 
-  // A rectangle drawn in the pattern colour (blue by default) and a mask whose
-  // left half is emphasis 2 (grey) and right half pattern.
+  // A rectangle drawn in the pattern colour (blue by default) and a mask
+  // whose left part has every fourth line in emphasis 2 (grey), which shows
+  // whether the fields land on the right lines, then pattern, then stripes 8
+  // pixels wide: enough runs for a unit of several packs.
   const fs::path maskFile = dir / "mask.bmp";
-  WriteBytes(maskFile, MakeBmp24(120, 60, [](int32_t x, int32_t) -> uint32_t { return x < 60 ? 0xFF0000 : 0xFFFFFF; }));
+  WriteBytes(maskFile, MakeBmp24(240, 160, [](int32_t x, int32_t y) -> uint32_t {
+               if (x < 60) {
+                 return y % 4 == 0 ? 0xFF0000 : 0x000000;
+               }
+               return x < 120 || (x - 120) / 8 % 2 == 0 ? 0xFFFFFF : 0x000000;
+             }));
   CDVDMenuButton buttons[2];
   buttons[0].kind = kButtonRectangle;
   buttons[0].left = 100;
@@ -120,8 +127,8 @@ TEST(EngineSubpictureDecoder, ButtonsShowInFfmpeg) {
   buttons[1].kind = kButtonMask;
   buttons[1].left = 400;
   buttons[1].top = 120;
-  buttons[1].right = 520;
-  buttons[1].bottom = 180;
+  buttons[1].right = 640;
+  buttons[1].bottom = 280;
   buttons[1].maskFile = U16(maskFile);
   Bytes map;
   SpuRect rect;
@@ -131,6 +138,7 @@ TEST(EngineSubpictureDecoder, ButtonsShowInFfmpeg) {
   SetDefaultColors(palette, schemes);
   CSpuBlock packs;
   ASSERT_EQ(packs.BuildSpuPacks(map.data(), rect.Width(), rect.Height(), rect, &schemes), 0);
+  ASSERT_GE(packs.PackCount(), 2u);
 
   // The packs go right after the first VOBU, as in a written menu.
   const fs::path vob = dir / "VIDEO_TS.VOB";
@@ -151,16 +159,16 @@ TEST(EngineSubpictureDecoder, ButtonsShowInFfmpeg) {
   const fs::path drawnVob = dir / "drawn.vob";
   WriteBytes(drawnVob, InsertAfterFirstVobu(stream, navPacks[1], stopping));
   const fs::path frames = dir / "frames.rgb";
-  const int frameCount = 50;  // past the first VOBU, after which ffmpeg reads the subpicture
+  // Frame 50 is past the first VOBU, after which ffmpeg reads the subpicture.
   const RunResult drawn = RunProgram({ffmpeg, "-v", "error", "-palette", DecoderPalette(palette), "-i",
-                                      drawnVob.string(), "-filter_complex", "[0:v][0:s:0]overlay[out]", "-map",
-                                      "[out]", "-frames:v", std::to_string(frameCount), "-f", "rawvideo",
+                                      drawnVob.string(), "-filter_complex", "[0:v][0:s:0]overlay,select=eq(n\\,49)[out]",
+                                      "-map", "[out]", "-frames:v", "1", "-f", "rawvideo",
                                       "-pix_fmt", "rgb24", "-y", frames.string()});
   ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
   const Bytes rgb = ReadBytes(frames);
   const size_t frameSize = static_cast<size_t>(kWidth) * kHeight * 3;
-  ASSERT_EQ(rgb.size(), frameCount * frameSize);
-  const uint8_t* frame = rgb.data() + (frameCount - 1) * frameSize;
+  ASSERT_EQ(rgb.size(), frameSize);
+  const uint8_t* frame = rgb.data();
   const auto pixel = [&](int x, int y) {
     const uint8_t* p = frame + (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
     return Rgb{p[0], p[1], p[2]};
@@ -183,11 +191,16 @@ TEST(EngineSubpictureDecoder, ButtonsShowInFfmpeg) {
       {"below the rectangle", 200, 200, {0, 0, 0}},
       {"above the mask", 400, 119, {0, 0, 0}},
       {"mask's first line", 400, 120, {128, 128, 128}},
-      {"mask's last line", 400, 179, {128, 128, 128}},
-      {"below the mask", 400, 180, {0, 0, 0}},
-      {"mask's last column", 519, 150, {0, 0, 255}},
-      {"right of the mask", 520, 150, {0, 0, 0}},
-      {"mask emphasis 2", 430, 150, {128, 128, 128}},
+      {"mask's last grey line", 400, 276, {128, 128, 128}},
+      {"line above a grey line", 430, 151, {0, 0, 0}},
+      {"line below a grey line", 430, 153, {0, 0, 0}},
+      {"below the mask", 400, 280, {0, 0, 0}},
+      {"first stripe", 523, 150, {0, 0, 255}},
+      {"gap after it", 531, 200, {0, 0, 0}},
+      {"second stripe", 539, 250, {0, 0, 255}},
+      {"mask's last column", 639, 150, {0, 0, 255}},
+      {"right of the mask", 640, 150, {0, 0, 0}},
+      {"mask emphasis 2", 430, 152, {128, 128, 128}},
       {"mask pattern", 490, 150, {0, 0, 255}},
       {"outside the buttons", 50, 50, {0, 0, 0}},
       {"transparent background between them", 350, 150, {0, 0, 0}},
