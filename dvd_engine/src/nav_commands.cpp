@@ -66,10 +66,6 @@ void Put(uint8_t* out, int line, const Command& c) {
   std::memcpy(out + static_cast<size_t>(line - 1) * kNavCommandSize, c.data(), c.size());
 }
 
-// The main menu's pre commands: on the first entry (GPRM3 = 0) play title 1
-// when there is no main menu; after title t ended, jump to title t + 1 while
-// the advance is on; otherwise fall through to the no-operation lines at L
-// and play the menu.
 // Lines 1 to 4: on the first entry a disc without a main menu starts title 1.
 void EncodeFirstEntry(uint8_t* out, int titleCount) {
   const auto menuLine = static_cast<uint8_t>(2 * titleCount + 7);
@@ -79,6 +75,10 @@ void EncodeFirstEntry(uint8_t* out, int titleCount) {
   Put(out, 4, Goto(menuLine));
 }
 
+// The main menu's pre commands: on the first entry (GPRM3 = 0) play title 1
+// when there is no main menu; after title t ended, jump to title t + 1 while
+// the advance is on; otherwise fall through to the no-operation lines at L
+// and play the menu.
 void EncodeMainMenu(uint8_t* out, int titleCount) {
   const int n = titleCount;
   const auto menuLine = static_cast<uint8_t>(2 * n + 7);
