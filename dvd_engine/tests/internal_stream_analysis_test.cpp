@@ -200,13 +200,11 @@ TEST_F(EngineAnalyzeTest, ChaptersBeginStrictlyAfterTheirStartTime) {
   // in VOBU 3 too, so it takes VOBU 4; 2.6 begins at VOBU 6.
   ASSERT_EQ(source.cellCount, 4);
   const int32_t firstVobus[] = {0, 3, 4, 6};
-  int32_t at = 0;
   for (int c = 0; c < 4; ++c) {
-    EXPECT_EQ(source.cells[c].vobus.front().navSector, source.cells[0].vobus.front().navSector + at * 4) << c;
+    EXPECT_EQ(source.cells[c].vobus.front().navSector, firstVobus[c] * 4) << c;  // 4 sectors per VOBU
     EXPECT_EQ(source.chapters[c].cellIndex, c);
     EXPECT_EQ(source.cells[c].cellInPart, c);
     EXPECT_EQ(source.cells[c].partIndex, 0);
-    at = c + 1 < 4 ? firstVobus[c + 1] : 0;
   }
   EXPECT_EQ(source.cells[0].VobuCount(), 3);
   EXPECT_NEAR(source.cells[0].duration, 1.5, 1e-9);
@@ -214,6 +212,7 @@ TEST_F(EngineAnalyzeTest, ChaptersBeginStrictlyAfterTheirStartTime) {
   EXPECT_NEAR(source.cells[2].duration, 1.0, 1e-9);
   EXPECT_NEAR(source.cells[3].duration, 0.5 + 0.4, 1e-9);
   EXPECT_EQ(source.chapterCount, 4);
+  EXPECT_EQ(source.ChapterCells(), (std::vector<int32_t>{0, 1, 2, 3}));
   EXPECT_EQ(source.partCount, 1);
 
   const double beyond[] = {0.0, 3.5};
@@ -228,6 +227,7 @@ TEST_F(EngineAnalyzeTest, AOneVobuMenuLastsZero) {
   EXPECT_EQ(source.cells[0].VobuCount(), 1);
   EXPECT_EQ(source.cells[0].duration, 0.0);
   EXPECT_EQ(source.cells[0].lastVideoVobu, 0);
+  EXPECT_EQ(progress.reports.front().phase, 3);  // a title menu's analysis
 }
 
 TEST_F(EngineAnalyzeTest, SizeLimitsOnSparseFiles) {
