@@ -165,7 +165,7 @@ std::vector<std::string> CheckDiscStructure(const fs::path& videoTs, bool checkP
   return problems;
 }
 
-PlayTrace PlayDisc(const fs::path& videoTs, int activateButton, int maxTitles, uint64_t eventBudget) {
+PlayTrace PlayDisc(const fs::path& videoTs, const std::vector<int>& presses, int maxTitles, uint64_t eventBudget) {
   PlayTrace trace;
   dvdnav_t* nav = nullptr;
   if (dvdnav_open(&nav, videoTs.c_str()) != DVDNAV_STATUS_OK) {
@@ -176,7 +176,7 @@ PlayTrace PlayDisc(const fs::path& videoTs, int activateButton, int maxTitles, u
   std::vector<uint8_t> block(DVD_VIDEO_LB_LEN);
   int currentTitle = 0;  // the title playing, 0 outside titles
   int titlesEnded = 0;
-  bool activated = false;
+  size_t pressed = 0;
   for (uint64_t events = 0; events < eventBudget; ++events) {
     int32_t event = 0;
     int32_t length = 0;
@@ -219,23 +219,20 @@ PlayTrace PlayDisc(const fs::path& videoTs, int activateButton, int maxTitles, u
     } else if (event == DVDNAV_STILL_FRAME) {
       const bool menu = dvdnav_is_domain_vmgm(nav) || dvdnav_is_domain_vtsm(nav);
       pci_t* pci = dvdnav_get_current_nav_pci(nav);
-      if (menu && trace.firstMenuButtons < 0) {
-        trace.firstMenuButtons = pci ? pci->hli.hl_gi.btn_ns : 0;
-        if (activateButton <= 0) {
-          break;
-        }
+      if (!menu) {
+        dvdnav_still_skip(nav);
+        continue;
       }
-      if (menu && !activated && activateButton > 0 && pci) {
-        activated = true;
-        if (dvdnav_button_select_and_activate(nav, pci, activateButton) != DVDNAV_STATUS_OK) {
-          trace.error = "button activation failed";
-          break;
-        }
-      } else if (menu && activated) {
+      if (trace.firstMenuButtons < 0) {
+        trace.firstMenuButtons = pci ? pci->hli.hl_gi.btn_ns : 0;
+      }
+      if (pressed >= presses.size() || pci == nullptr) {
         trace.cells.push_back("still menu");
         break;
-      } else {
-        dvdnav_still_skip(nav);
+      }
+      if (dvdnav_button_select_and_activate(nav, pci, presses[pressed++]) != DVDNAV_STATUS_OK) {
+        trace.error = "button activation failed";
+        break;
       }
     } else if (event == DVDNAV_WAIT) {
       dvdnav_wait_skip(nav);

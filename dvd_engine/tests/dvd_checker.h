@@ -33,11 +33,11 @@ struct PlayTrace {
   std::string error;
 };
 
-// Plays from first play. At the first still frame of a menu, activates
-// button activateButton (1-based) or, with 0, stops there. Other stills are
-// skipped. Ends at a stop, after maxTitles titles have begun and ended, or
-// when the budget of events is spent.
-PlayTrace PlayDisc(const fs::path& videoTs, int activateButton, int maxTitles, uint64_t eventBudget);
+// Plays from first play. At the k-th still frame of a menu, activates button
+// presses[k] (1-based); at a menu still with no press left it stops there.
+// Other stills are skipped. Ends at a stop, after maxTitles titles have begun
+// and ended, or when the budget of events is spent.
+PlayTrace PlayDisc(const fs::path& videoTs, const std::vector<int>& presses, int maxTitles, uint64_t eventBudget);
 
 // The total sectors of the title VOBs of title set n (VTS_nn_1.VOB onwards).
 uint64_t TitleVobSectors(const fs::path& videoTs, int titleSet);

@@ -66,7 +66,7 @@ TEST_F(EngineEndToEnd, NtscTitleWithChaptersPlaysAtOnceAndWhole) {
   EXPECT_NE(listing.find("Format: ac3, Frequency: 48000"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("Title: 02"), std::string::npos) << listing;
 
-  const PlayTrace trace = PlayDisc(out, 0, 1, 1'000'000);
+  const PlayTrace trace = PlayDisc(out, {}, 1, 1'000'000);
   EXPECT_EQ(trace.error, "");
   ASSERT_FALSE(trace.cells.empty());
   EXPECT_EQ(trace.blocksBeforeTitle, 0u);
@@ -88,7 +88,7 @@ TEST_F(EngineEndToEnd, PalTitlesFollowEachOtherWithAutoNext) {
   EXPECT_NE(listing.find("Title: 02"), std::string::npos) << listing;
   EXPECT_NE(listing.find("Format: PAL, Aspect ratio: 4/3, Width: 720, Height: 576"), std::string::npos) << listing;
 
-  const PlayTrace trace = PlayDisc(out, 0, 2, 1'000'000);
+  const PlayTrace trace = PlayDisc(out, {}, 2, 1'000'000);
   EXPECT_EQ(trace.error, "");
   const auto t1 = std::find(trace.cells.begin(), trace.cells.end(), "title 1 part 1");
   const auto t2 = std::find(trace.cells.begin(), trace.cells.end(), "title 2 part 1");
@@ -103,7 +103,7 @@ TEST_F(EngineEndToEnd, WithoutAutoNextTheFirstTitleIsTheLast) {
   const fs::path one = MakeDvdStream(dir, "one.mpg", Tv::kNtsc, 3);
   Build({"--auto-next", "0", "--title", one.string(), "--title", one.string()});
   ExpectReadersAgree();
-  const PlayTrace trace = PlayDisc(out, 0, 2, 200'000);
+  const PlayTrace trace = PlayDisc(out, {}, 2, 200'000);
   EXPECT_NE(std::find(trace.cells.begin(), trace.cells.end(), "title 1 part 1"), trace.cells.end());
   EXPECT_EQ(std::find(trace.cells.begin(), trace.cells.end(), "title 2 part 1"), trace.cells.end())
       << Joined(trace.cells);
@@ -118,11 +118,11 @@ TEST_F(EngineEndToEnd, MainMenuButtonsLeadWhereTheirActionsSay) {
          menu.string(), "--button", "100,100,300,160,2,2", "--title", movie.string()});
   ExpectReadersAgree();
 
-  const PlayTrace still = PlayDisc(out, 0, 1, 100'000);
+  const PlayTrace still = PlayDisc(out, {}, 1, 100'000);
   EXPECT_EQ(still.firstMenuButtons, 3) << Joined(still.cells) << still.error;
   EXPECT_EQ(still.titleBlocks.size(), 0u);
 
-  const PlayTrace pressed = PlayDisc(out, 1, 1, 1'000'000);
+  const PlayTrace pressed = PlayDisc(out, {1}, 1, 1'000'000);
   EXPECT_EQ(pressed.error, "");
   EXPECT_NE(std::find(pressed.cells.begin(), pressed.cells.end(), "title 2 part 1"), pressed.cells.end())
       << Joined(pressed.cells);
@@ -132,6 +132,61 @@ TEST_F(EngineEndToEnd, MainMenuButtonsLeadWhereTheirActionsSay) {
   const std::string listing = Lsdvd();
   EXPECT_NE(listing.find("Title: 01, Length: 00:00:0"), std::string::npos) << listing;
   EXPECT_NE(listing.find("Chapters: 02"), std::string::npos) << listing;
+}
+
+TEST_F(EngineEndToEnd, TitleMenuButtonsPlayTheirChapter) {
+  const fs::path menu = MakeDvdStream(dir, "menu.mpg", Tv::kPal, 1);
+  const fs::path movie = MakeDvdStream(dir, "movie.mpg", Tv::kPal, 8);
+  Build({"--main-menu", menu.string(), "--button", "60,60,200,120,1,1", "--title", movie.string(), "--chapters",
+         "0,3,6", "--title-menu", menu.string(), "--button", "60,60,200,120,3,0", "--button",
+         "60,200,200,260,2,2", "--button", "60,340,200,400,2,3"});
+  ExpectReadersAgree();
+
+  const PlayTrace trace = PlayDisc(out, {1, 2}, 1, 1'000'000);
+  EXPECT_EQ(trace.error, "");
+  EXPECT_EQ(trace.firstMenuButtons, 1);
+  const auto menuAt = std::find(trace.cells.begin(), trace.cells.end(), "vtsm");
+  const auto chapterAt = std::find(trace.cells.begin(), trace.cells.end(), "title 1 part 2");
+  ASSERT_NE(menuAt, trace.cells.end()) << Joined(trace.cells);
+  ASSERT_NE(chapterAt, trace.cells.end()) << Joined(trace.cells);
+  EXPECT_LT(menuAt, chapterAt);
+  EXPECT_EQ(std::find(trace.cells.begin(), trace.cells.end(), "title 1 part 1"), trace.cells.end())
+      << Joined(trace.cells);
+
+  // The title menu's first button leads back to the main menu.
+  const PlayTrace back = PlayDisc(out, {1, 1}, 1, 1'000'000);
+  ASSERT_GE(back.cells.size(), 2u);
+  EXPECT_EQ(back.cells.back(), "still menu");
+  EXPECT_EQ(back.cells[back.cells.size() - 2], "vmgm") << Joined(back.cells);
+}
+
+TEST_F(EngineEndToEnd, NarrowPicturesKeepTheirResolutionBits) {
+  // libdvdread reads these bits its own way, so the raw attribute bytes are asserted.
+  const struct {
+    Tv tv;
+    int width;
+    uint8_t first;
+    uint8_t second;
+  } cases[] = {{Tv::kNtsc, 704, 0x43, 0x08}, {Tv::kPal, 352, 0x53, 0x10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const fs::path movie = MakeDvdStream(dir, "movie" + std::to_string(c.width) + ".mpg", c.tv, 3, c.width);
+    Build({"--title", movie.string()});
+    EXPECT_EQ(Joined(CheckDiscStructure(out)), "");
+    const std::vector<uint8_t> vtsi = ReadBytes(out / "VTS_01_0.IFO");
+    ASSERT_GE(vtsi.size(), 2048u);
+    EXPECT_EQ(vtsi[512], c.first);
+    EXPECT_EQ(vtsi[513], c.second);
+    const std::vector<uint8_t> vmgi = ReadBytes(out / "VIDEO_TS.IFO");
+    const size_t atrt = static_cast<size_t>(vmgi[208] << 24 | vmgi[209] << 16 | vmgi[210] << 8 | vmgi[211]) * 2048;
+    ASSERT_GT(vmgi.size(), atrt + 12 + 8 + 258);
+    EXPECT_EQ(vmgi[atrt + 12 + 8 + 256], c.first);  // the title set's attributes, copied
+    EXPECT_EQ(vmgi[atrt + 12 + 8 + 257], c.second);
+    EXPECT_EQ(ReadBytes(out / "VTS_01_0.BUP"), vtsi);
+    EXPECT_EQ(ReadBytes(out / "VIDEO_TS.BUP"), vmgi);
+  }
 }
 
 TEST_F(EngineEndToEnd, CancelInTheMainMenuAnalysisWritesNoTitle) {
@@ -154,7 +209,7 @@ TEST_F(EngineEndToEnd, CheckerAcceptsAPeerMadeDisc) {
   ASSERT_EQ(RunTool("dvdauthor", {"-o", peer.string(), "-t", "-c", "0,2", movie.string()}).exitCode, 0);
   ASSERT_EQ(RunTool("dvdauthor", {"-o", peer.string(), "-T"}).exitCode, 0);
   EXPECT_EQ(Joined(CheckDiscStructure(peer / "VIDEO_TS", false)), "");
-  const PlayTrace trace = PlayDisc(peer / "VIDEO_TS", 0, 1, 1'000'000);
+  const PlayTrace trace = PlayDisc(peer / "VIDEO_TS", {}, 1, 1'000'000);
   EXPECT_EQ(trace.titleBlocks.at(1), TitleVobSectors(peer / "VIDEO_TS", 1));
 }
 
