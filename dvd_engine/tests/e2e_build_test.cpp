@@ -199,6 +199,28 @@ TEST_F(EngineEndToEnd, CancelInTheMainMenuAnalysisWritesNoTitle) {
   EXPECT_FALSE(fs::exists(out / "VIDEO_TS.IFO"));
 }
 
+TEST_F(EngineEndToEnd, CancelLaterKeepsWhatWasWritten) {
+  const fs::path movie = MakeDvdStream(dir, "movie.mpg", Tv::kNtsc, 2);
+  const struct {
+    const char* at;  // overall percent
+    bool vob;
+    bool titleSetInfo;
+    bool managerInfo;
+  } cases[] = {
+      {"30", false, false, false},     // while the movie is analysed
+      {"95.3", true, false, false},    // inside the title set's information file
+      {"100", true, true, true},       // at the very end: everything is on disk
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    const RunResult built = RunAuthor({"--out", out.string(), "--cancel-at", c.at, "--title", movie.string()});
+    EXPECT_EQ(built.exitCode, 1) << built.err;
+    EXPECT_EQ(fs::exists(out / "VTS_01_1.VOB"), c.vob);
+    EXPECT_EQ(fs::exists(out / "VTS_01_0.BUP"), c.titleSetInfo);
+    EXPECT_EQ(fs::exists(out / "VIDEO_TS.BUP"), c.managerInfo);
+  }
+}
+
 TEST_F(EngineEndToEnd, CheckerAcceptsAPeerMadeDisc) {
   if (FindProgram("dvdauthor").empty()) {
     GTEST_SKIP() << "dvdauthor is not installed";

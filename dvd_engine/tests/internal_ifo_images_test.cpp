@@ -6,7 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "error_context.h"
 #include "field_encoders.h"
+#include "info_files.h"
+#include "ostrevane/error_codes.h"
+#include "test_support.h"
 #include "ifo_tables.h"
 #include "vmgi_image.h"
 #include "vtsi_image.h"
@@ -251,6 +255,24 @@ TEST(EngineVmgiImage, MainMenuAndTwoTitleSets) {
   EXPECT_EQ(At32(image, cadt + 16), 8u);
   EXPECT_EQ(At32(image, 5 * 2048), 11u);
   EXPECT_EQ(At32(image, 5 * 2048 + 8), 5u);
+}
+
+
+TEST(EngineInfoFiles, WrittenTwiceOrTheFailingFileNamed) {
+  const fs::path dir = FreshTestDir();
+  const std::vector<uint8_t> image(4096, 0x5A);
+  ASSERT_EQ(WriteInfoFiles(U16(dir / "VTS_01_0"), image), kOk);
+  EXPECT_EQ(ReadBytes(dir / "VTS_01_0.IFO"), image);
+  EXPECT_EQ(ReadBytes(dir / "VTS_01_0.BUP"), image);
+
+  EXPECT_EQ(WriteInfoFiles(U16(dir / "missing" / "VIDEO_TS"), image), kErrCreateFailed);
+  EXPECT_EQ(TheErrorContext().fileName, U16(dir / "missing" / "VIDEO_TS.IFO"));
+
+  // The backup lands on a full device: the write fails after the file was created.
+  fs::create_symlink("/dev/full", dir / "VIDEO_TS.BUP");
+  EXPECT_EQ(WriteInfoFiles(U16(dir / "VIDEO_TS"), image), kErrWriteFailed);
+  EXPECT_EQ(TheErrorContext().fileName, U16(dir / "VIDEO_TS.BUP"));
+  EXPECT_EQ(ReadBytes(dir / "VIDEO_TS.IFO"), image);
 }
 
 }  // namespace
