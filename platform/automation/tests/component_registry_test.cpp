@@ -26,13 +26,13 @@ class Described : public QObject {
   Q_CLASSINFO("InterfaceName", "_DDescribed")
 };
 
-using ComponentRegistryTest = PrivateRegistry;
+using AutomationRegistryTest = PrivateRegistry;
 
-TEST_F(ComponentRegistryTest, DefaultLocationFollowsTheEnvironment) {
+TEST_F(AutomationRegistryTest, DefaultLocationFollowsTheEnvironment) {
   EXPECT_EQ(ComponentRegistry::defaultLocation(), registryFile());
 }
 
-TEST_F(ComponentRegistryTest, ClassRoundTrip) {
+TEST_F(AutomationRegistryTest, ClassRoundTrip) {
   const ComponentRegistry registry;
   const QUuid id("{0d4c7f10-1111-4222-8333-944455556601}");
   ASSERT_TRUE(registry.registerClass(Described::staticMetaObject, "/opt/lib/libdescribed.so"));
@@ -54,14 +54,14 @@ TEST_F(ComponentRegistryTest, ClassRoundTrip) {
   EXPECT_TRUE(registry.allKeys().isEmpty());
 }
 
-TEST_F(ComponentRegistryTest, UnregisteringWhatIsNotThereSucceeds) {
+TEST_F(AutomationRegistryTest, UnregisteringWhatIsNotThereSucceeds) {
   const ComponentRegistry registry;
   EXPECT_TRUE(registry.unregisterClass(Described::staticMetaObject));
   EXPECT_TRUE(registry.unregisterTypeLibrary(Described::staticMetaObject));
   EXPECT_FALSE(QFile::exists(registryFile()));
 }
 
-TEST_F(ComponentRegistryTest, UnwritableLocationFails) {
+TEST_F(AutomationRegistryTest, UnwritableLocationFails) {
   // A folder in the path that is a plain file stops every writer, root too.
   QFile blocker(dir_.filePath("blocker"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -71,7 +71,7 @@ TEST_F(ComponentRegistryTest, UnwritableLocationFails) {
   EXPECT_FALSE(registry.registerTypeLibrary(Described::staticMetaObject, "/x.so"));
 }
 
-TEST_F(ComponentRegistryTest, ProgIdCannotReachOtherSections) {
+TEST_F(AutomationRegistryTest, ProgIdCannotReachOtherSections) {
   const ComponentRegistry registry;
   ASSERT_TRUE(registry.registerClass(Described::staticMetaObject, "/x.so"));
   EXPECT_TRUE(registry.classIdOfProgId("").isNull());

@@ -33,7 +33,7 @@ class EventRecorder : public QObject {
 
 constexpr char kServer[] = "automation_test_server.so";
 
-class CreateObjectTest : public PrivateRegistry {
+class AutomationCreateObjectTest : public PrivateRegistry {
  protected:
   // Runs the register tool as the set-up would.
   int regsvr(const QStringList& arguments) {
@@ -49,7 +49,7 @@ class CreateObjectTest : public PrivateRegistry {
   }
 };
 
-TEST_F(CreateObjectTest, RegisterCreateCallUnregister) {
+TEST_F(AutomationCreateObjectTest, RegisterCreateCallUnregister) {
   ASSERT_EQ(regsvr({serverPath(kServer)}), 0);
   ASSERT_EQ(regsvr({serverPath(kServer)}), 0);
   EXPECT_EQ(va::ComponentRegistry().serverOf(QUuid("{5b0c44a2-8d7e-4a34-9c1e-0f3b2a6d7e01}")), serverPath(kServer));
@@ -84,6 +84,7 @@ TEST_F(CreateObjectTest, RegisterCreateCallUnregister) {
   delete object;
   va::freeUnusedLibraries();
   EXPECT_EQ(va::loadedServerCount(), 0);
+  EXPECT_FALSE(serverLoaded());
 
   ASSERT_EQ(regsvr({"-u", serverPath(kServer)}), 0);
   EXPECT_EQ(va::createObject(QStringLiteral("VantiroTest.Counter.1"), nullptr, &object), va::REGDB_E_CLASSNOTREG);
@@ -92,7 +93,7 @@ TEST_F(CreateObjectTest, RegisterCreateCallUnregister) {
   EXPECT_EQ(regsvr({"-u", serverPath(kServer)}), 0);
 }
 
-TEST_F(CreateObjectTest, ObjectBelongsToItsParent) {
+TEST_F(AutomationCreateObjectTest, ObjectBelongsToItsParent) {
   ASSERT_EQ(regsvr({serverPath(kServer)}), 0);
   QPointer<QObject> object;
   {
@@ -109,7 +110,7 @@ TEST_F(CreateObjectTest, ObjectBelongsToItsParent) {
   EXPECT_EQ(va::loadedServerCount(), 0);
 }
 
-TEST_F(CreateObjectTest, FailuresAreAnswered) {
+TEST_F(AutomationCreateObjectTest, FailuresAreAnswered) {
   QObject* object = reinterpret_cast<QObject*>(0x1);
   EXPECT_EQ(va::createObject(QStringLiteral("Nobody.Here.1"), nullptr, &object), va::REGDB_E_CLASSNOTREG);
   EXPECT_EQ(object, nullptr);
@@ -150,7 +151,7 @@ TEST_F(CreateObjectTest, FailuresAreAnswered) {
   EXPECT_EQ(va::createObject(QStringLiteral("VantiroTest.Counter.1"), nullptr, &object), va::CO_E_DLLNOTFOUND);
 }
 
-TEST_F(CreateObjectTest, ToolRefusesWhatIsNotAServer) {
+TEST_F(AutomationCreateObjectTest, ToolRefusesWhatIsNotAServer) {
   EXPECT_NE(regsvr({}), 0);
   EXPECT_NE(regsvr({"/nonexistent/server.so"}), 0);
   EXPECT_NE(regsvr({qEnvironmentVariable("VANTIRO_BIN_DIR") + "/libvantiro_automation.so"}), 0);

@@ -5,7 +5,7 @@
 using vantiro::automation::makeVersion;
 using vantiro::automation::PropertyExchange;
 
-TEST(PropertyExchange, SaveThenLoadKeepsValuesAndVersion) {
+TEST(AutomationPropertyExchange, SaveThenLoadKeepsValuesAndVersion) {
   PropertyExchange save = PropertyExchange::forSave();
   std::uint32_t version = makeVersion(1, 0);
   bool flag = false;
@@ -23,7 +23,7 @@ TEST(PropertyExchange, SaveThenLoadKeepsValuesAndVersion) {
   EXPECT_FALSE(loaded);
 }
 
-TEST(PropertyExchange, MissingEntriesLoadAsDefaults) {
+TEST(AutomationPropertyExchange, MissingEntriesLoadAsDefaults) {
   PropertyExchange load = PropertyExchange::forLoad({});
   bool flag = false;
   std::uint32_t version = makeVersion(1, 0);
@@ -33,7 +33,7 @@ TEST(PropertyExchange, MissingEntriesLoadAsDefaults) {
   EXPECT_EQ(version, makeVersion(1, 0));
 }
 
-TEST(PropertyExchange, ForeignBytesAreRefused) {
+TEST(AutomationPropertyExchange, ForeignBytesAreRefused) {
   QVariantMap bag{{"kept", 1}};
   EXPECT_FALSE(PropertyExchange::deserialize(QByteArray(), &bag));
   EXPECT_FALSE(PropertyExchange::deserialize(QByteArray("not a property bag at all"), &bag));

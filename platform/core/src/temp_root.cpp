@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,18 @@ bool ensureTempRoot(QString* error) {
     return fail(error, "cannot make " + root + " private");
   }
   return true;
+}
+
+int openTempRoot() {
+  const int fd = ::open(QFile::encodeName(tempRootPath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 QString tempFilePath(const QString& name) { return joinPath(tempRootPath(), name); }

@@ -1,5 +1,9 @@
 #include "vantiro/core/drive_registry.h"
+#include "vantiro/core/process_runner.h"
 
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vantiro::core;
@@ -125,4 +129,18 @@ TEST_F(DriveRegistryTest, WithoutRealDrivesTheFirstVirtualDriveIsD) {
   EXPECT_EQ(registry.drives()[0].letter, "D");
   EXPECT_EQ(registry.drives()[0].kind, DriveKind::AudioRecorder);
   EXPECT_EQ(registry.drives()[1].letter, "E");
+}
+
+TEST(VirtualDrives, TheStdioAddressIsOneLibburnAccepts) {
+  const QString xorriso = QStandardPaths::findExecutable("xorriso");
+  if (xorriso.isEmpty()) GTEST_SKIP() << "xorriso is not installed";
+  QTemporaryDir dir;
+  const auto list = parseVirtualDrives("stdio:" + dir.filePath("disc.iso") + ",media=dvd+rw");
+  ASSERT_EQ(list.drives.size(), 1);
+  const QString report = dir.filePath("toc.txt");
+  const auto outcome = runProcessAndWait({xorriso, {"-outdev", list.drives[0].address, "-toc"}, report, {}});
+  ASSERT_EQ(outcome.exitStatus(), 0) << outcome.errorText.toStdString();
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("is blank"));
 }

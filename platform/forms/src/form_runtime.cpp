@@ -30,18 +30,17 @@ Form* FormRuntime::load(const QString& name) {
   }
   const auto factory = factories_.constFind(name);
   if (factory == factories_.cend()) return nullptr;
-  Form* form = (*factory)();
-  if (!form) return nullptr;
-  adopt(form, name);
-  form->onInitialize();
-  form->ensureLoaded();
-  return form;
+  return load((*factory)(), name);
 }
 
-void FormRuntime::adopt(Form* form, const QString& name) {
-  form->name_ = name;
-  form->widget()->setObjectName(name);
-  loaded_.append(Entry{form->widget(), form});
+Form* FormRuntime::load(Form* created, const QString& name) {
+  if (!created) return nullptr;
+  created->name_ = name;
+  created->widget()->setObjectName(name);
+  loaded_.append(Entry{created->widget(), created});
+  created->onInitialize();
+  created->ensureLoaded();
+  return created;
 }
 
 QList<Form*> FormRuntime::loadedForms() const {

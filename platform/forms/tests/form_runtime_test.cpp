@@ -143,3 +143,12 @@ TEST_F(FormRuntimeTest, MdiChildGoesWithItsFrameAndItsCloseBoxAsksTheForm) {
   EXPECT_TRUE(area.subWindowList().isEmpty());
   EXPECT_EQ(forms().find("Probe"), nullptr);
 }
+
+TEST_F(FormRuntimeTest, UnloadEndsTheModalShowOfADialog) {
+  forms().registerForm("Dialog", [] { return new FormDialog; });
+  auto* dialog = forms().loadAs<FormDialog>("Dialog");
+  QTimer::singleShot(0, [dialog] { forms().unload(dialog); });
+  dialog->showModal();
+  EXPECT_EQ(forms().find("Dialog"), nullptr);
+  EXPECT_FALSE(dialog->isVisible());
+}

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 using namespace vantiro::forms;
 
 TEST(Prompts, RecordingFakeAnswersFromItsScriptAndRecordsEveryRequest) {
@@ -51,4 +56,22 @@ TEST(Prompts, PipeFiltersBecomeQtFilters) {
       {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(qtFileFilters(c.pipe), c.qt) << c.pipe;
+}
+
+TEST(Prompts, RealMessageBoxShowsTheTextAndReturnsThePressedButton) {
+  QString seenText, seenTitle;
+  int buttons = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seenText = box->text();
+    seenTitle = box->windowTitle();
+    buttons = static_cast<int>(box->buttons().size());
+    box->button(QMessageBox::No)->click();
+  });
+  QApplication::setApplicationName("Vantiro Video Converter");
+  EXPECT_EQ(prompts().messageBox("Keep going?", MsgButtons::YesNoCancel, MsgIcon::Question), MsgAnswer::No);
+  EXPECT_EQ(seenText, "Keep going?");
+  EXPECT_EQ(seenTitle, "Vantiro Video Converter");
+  EXPECT_EQ(buttons, 3);
 }

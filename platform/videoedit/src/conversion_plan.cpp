@@ -66,11 +66,21 @@ QString fitFilter(const TimelineClip& clip, int width, int height) {
 
 QString channelLayout(int channels) { return channels == 1 ? "mono" : "stereo"; }
 
+// A DVD frame is shown 4:3 whatever its pixel count; other frames have square pixels.
+QString aspectFilter(const VideoOutputSettings& settings) {
+  const bool mpeg2 = settings.kind == OutputKind::Mpeg2 || settings.kind == OutputKind::DvdPal;
+  const bool dvdWidth = settings.width == 720 || settings.width == 704 || settings.width == 352;
+  const bool dvdHeight = settings.height == 480 || settings.height == 576 || settings.height == 240 ||
+                         settings.height == 288;
+  return mpeg2 && dvdWidth && dvdHeight ? QStringLiteral("setdar=4/3") : QStringLiteral("setsar=1");
+}
+
 // Appends one filter chain per clip and joins them; returns the label of the track.
 QString videoTrack(const Timeline& timeline, const VideoOutputSettings& settings, InputList& inputs,
                    QStringList& graph) {
   const bool gif = settings.kind == OutputKind::AnimatedGif;
   const QString pixelFormat = gif ? QString() : QStringLiteral("format=yuv420p,");
+  const QString aspect = aspectFilter(settings);
   QStringList labels;
   for (const auto& clip : timeline.video) {
     const QString label = "[v" + num(static_cast<int>(labels.size())) + ']';
@@ -78,11 +88,11 @@ QString videoTrack(const Timeline& timeline, const VideoOutputSettings& settings
     if (clip.media.hasVideo) {
       graph << '[' + num(inputs.indexOf(clip)) + ":v:0]setpts=PTS-STARTPTS," + fitFilter(clip, settings.width, settings.height) +
                    ",fps=" + rateText(settings.rate) + ',' + pixelFormat +
-                   "setsar=1,tpad=stop_mode=clone:stop_duration=" + span + ",trim=duration=" + span +
+                   aspect + ",tpad=stop_mode=clone:stop_duration=" + span + ",trim=duration=" + span +
                    ",setpts=PTS-STARTPTS" + label;
     } else {
       graph << "color=c=black:s=" + num(settings.width) + 'x' + num(settings.height) + ":r=" + rateText(settings.rate) +
-                   ":d=" + span + ',' + pixelFormat + "setsar=1" + label;
+                   ":d=" + span + ',' + pixelFormat + aspect + label;
     }
     labels << label;
   }

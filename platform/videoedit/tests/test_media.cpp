@@ -24,12 +24,13 @@ QString freshFolder(const QString& name) {
   return folder;
 }
 
-int runProgram(const QString& program, const QStringList& arguments, QByteArray* output) {
+int runProgram(const QString& program, const QStringList& arguments, QByteArray* output, QByteArray* errors) {
   QProcess process;
   process.setStandardInputFile(QProcess::nullDevice());
   process.start(program, arguments);
   if (!process.waitForStarted() || !process.waitForFinished(120000)) return -1;
   if (output) *output = process.readAllStandardOutput();
+  if (errors) *errors = process.readAllStandardError();
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -38,7 +39,8 @@ bool makeClip(const QString& path, const ClipSpec& spec) {
   const QString seconds = QString::number(spec.seconds);
   if (spec.picture) {
     arguments << "-f" << "lavfi" << "-i"
-              << "testsrc=duration=" + seconds + ":size=" + spec.size + ":rate=" + spec.rate;
+              << spec.pictureSource + (spec.pictureSource.contains('=') ? ':' : '=') + "duration=" + seconds +
+                     ":size=" + spec.size + ":rate=" + spec.rate;
   }
   if (spec.sound) {
     arguments << "-f" << "lavfi" << "-i"
@@ -46,6 +48,19 @@ bool makeClip(const QString& path, const ClipSpec& spec) {
   }
   arguments << "-pix_fmt" << "yuv420p" << "file:" + path;
   return runProgram("ffmpeg", arguments) == 0;
+}
+
+double maxVolume(const QString& path, double start, double seconds) {
+  QByteArray errors;
+  runProgram("ffmpeg",
+             {"-hide_banner", "-nostats", "-ss", QString::number(start), "-t", QString::number(seconds), "-i",
+              "file:" + path, "-vn", "-af", "volumedetect", "-f", "null", "-"},
+             nullptr, &errors);
+  const qsizetype at = errors.lastIndexOf("max_volume:");
+  if (at < 0) return -100.0;
+  bool ok = false;
+  const double db = errors.mid(at + 11, errors.indexOf(" dB", at) - at - 11).trimmed().toDouble(&ok);
+  return ok ? db : -100.0;
 }
 
 QJsonObject ffprobe(const QString& path) {

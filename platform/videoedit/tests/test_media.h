@@ -19,6 +19,7 @@ struct ClipSpec {
   int frequency = 440;
   bool picture = true;
   bool sound = true;
+  QString pictureSource = "testsrc";  // a lavfi video source, with or without options
 };
 
 // Writes a test clip with ffmpeg's lavfi sources; the container follows the
@@ -27,7 +28,12 @@ bool makeClip(const QString& path, const ClipSpec& spec = {});
 
 // Runs a program with an argument list; returns its exit code (-1 when it
 // could not run) and stores its standard output.
-int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
+int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+               QByteArray* errors = nullptr);
+
+// Loudest sample, in dB, of a file's sound between two times (ffmpeg's
+// volumedetect); -100 when nothing could be measured.
+double maxVolume(const QString& path, double start, double seconds);
 
 // ffprobe's JSON description (format and streams) of a file.
 QJsonObject ffprobe(const QString& path);

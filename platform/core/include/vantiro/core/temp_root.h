@@ -15,6 +15,11 @@ QString tempRootPath();
 // when the folder cannot be used: nothing may then be written into it.
 bool ensureTempRoot(QString* error = nullptr);
 
+// Opens the temp root itself for *at() calls (O_DIRECTORY, not through a
+// symbolic link) after checking it is still ours and private; -1 when it is
+// missing or not. The caller closes the descriptor.
+int openTempRoot();
+
 // A fixed file name inside the temp root.
 QString tempFilePath(const QString& name);
 

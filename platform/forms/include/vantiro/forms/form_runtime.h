@@ -37,8 +37,10 @@ class FormRuntime {
     return dynamic_cast<T*>(find(name));
   }
 
-  // Takes a form created elsewhere into the runtime as loaded under `name`.
-  void adopt(Form* form, const QString& name);
+  // Takes a form created elsewhere into the runtime under `name`, then
+  // initialises and loads it (the main window is made this way, so the
+  // forms it needs can be registered against it first).
+  Form* load(Form* created, const QString& name);
 
   // Every loaded form, first loaded first.
   QList<Form*> loadedForms() const;

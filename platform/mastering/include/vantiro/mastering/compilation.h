@@ -1,0 +1,99 @@
+#pragma once
+
+#include "vantiro/mastering/block_reader.h"
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantiro::mastering {
+
+// A run of bytes on a medium: its first block and its length in bytes.
+struct Extent {
+  std::uint64_t lba = 0;
+  std::uint64_t length = 0;
+};
+
+// Where a file's bytes come from: a file on disk, or extents of an existing
+// image or of an earlier session of the medium being appended to.
+struct DataSource {
+  std::string diskPath;
+  std::shared_ptr<BlockReader> medium;
+  std::vector<Extent> extents;
+
+  bool isOnDisk() const { return !diskPath.empty(); }
+};
+
+// One folder or file of a compilation. Names are UTF-8 as the user sees them;
+// the writer maps them for each file system.
+class Entry {
+ public:
+  Entry(std::string name, bool folder, Entry* parent);
+
+  const std::string& name() const { return name_; }
+  bool isFolder() const { return folder_; }
+  Entry* parent() const { return parent_; }
+  // Path inside the image, "/" for the root, "/a/b" below it.
+  std::string imagePath() const;
+
+  std::uint64_t size = 0;
+  std::time_t modified = 0;
+  DataSource source;
+
+  const std::vector<std::unique_ptr<Entry>>& children() const { return children_; }
+  Entry* child(std::string_view name) const;
+
+ private:
+  friend class Compilation;
+  std::string name_;
+  bool folder_;
+  Entry* parent_;
+  std::vector<std::unique_ptr<Entry>> children_;
+};
+
+// The folders and files that go on a disc, edited by image path ("/a/b";
+// the root is "/"). Every edit that cannot be done throws MasteringError of
+// kind Settings and leaves the compilation unchanged.
+class Compilation {
+ public:
+  Compilation();
+  Compilation(Compilation&&) noexcept = default;
+  Compilation& operator=(Compilation&&) noexcept = default;
+
+  Entry& root() { return *root_; }
+  const Entry& root() const { return *root_; }
+
+  // nullptr when there is no entry at that path.
+  Entry* find(std::string_view imagePath) const;
+
+  // Folders on the way are created. An existing file at the path is replaced.
+  Entry& addFile(std::string_view imagePath, const std::string& diskPath);
+  Entry& addFileFromImage(std::string_view imagePath, std::uint64_t size, std::time_t modified,
+                          std::shared_ptr<BlockReader> medium, std::vector<Extent> extents);
+  // Returns the folder at the path, creating it (and folders on the way).
+  Entry& addFolder(std::string_view imagePath);
+  // Adds a folder of the disk with everything below it, as the folder at
+  // imagePath. Symbolic links to folders are not followed; entries that are
+  // neither folders nor regular files are skipped.
+  Entry& addTree(const std::string& diskFolder, std::string_view imagePath);
+
+  void rename(std::string_view imagePath, std::string_view newName);
+  void remove(std::string_view imagePath);
+  void clear();
+
+  std::size_t fileCount() const;
+  std::size_t folderCount() const;  // without the root
+  std::uint64_t largestFileSize() const;
+
+ private:
+  Entry& makeChild(Entry& folder, std::string_view name, bool isFolder);
+  std::unique_ptr<Entry> root_;
+};
+
+// A valid entry name: not empty, not "." or "..", without "/" or NUL.
+bool isValidEntryName(std::string_view name);
+
+}  // namespace vantiro::mastering

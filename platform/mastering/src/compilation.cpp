@@ -1,0 +1,200 @@
+#include "vantiro/mastering/compilation.h"
+
+#include "vantiro/mastering/errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace vantiro::mastering {
+namespace fs = std::filesystem;
+namespace {
+
+[[noreturn]] void refuse(const std::string& message, std::string_view path) {
+  throw MasteringError(ErrorKind::Settings, message, std::string(path));
+}
+
+// "/a/b/" -> {"a", "b"}; empty components are ignored.
+std::vector<std::string_view> splitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    const std::size_t j = path.find('/', i);
+    const std::size_t end = j == std::string_view::npos ? path.size() : j;
+    if (end > i) parts.push_back(path.substr(i, end - i));
+    i = end + 1;
+  }
+  return parts;
+}
+
+struct stat statOrThrow(const std::string& path, bool follow) {
+  struct stat st {};
+  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+    throw MasteringError(ErrorKind::SourceFile, std::strerror(errno), path);
+  }
+  return st;
+}
+
+}  // namespace
+
+bool isValidEntryName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+Entry::Entry(std::string name, bool folder, Entry* parent) : name_(std::move(name)), folder_(folder), parent_(parent) {}
+
+std::string Entry::imagePath() const {
+  if (!parent_) return "/";
+  std::string above = parent_->imagePath();
+  if (above.size() > 1) above += '/';
+  return above + name_;
+}
+
+Entry* Entry::child(std::string_view name) const {
+  for (const auto& c : children_) {
+    if (c->name_ == name) return c.get();
+  }
+  return nullptr;
+}
+
+Compilation::Compilation() : root_(std::make_unique<Entry>("", true, nullptr)) {}
+
+Entry* Compilation::find(std::string_view imagePath) const {
+  Entry* e = root_.get();
+  for (auto part : splitPath(imagePath)) {
+    e = e->isFolder() ? e->child(part) : nullptr;
+    if (!e) return nullptr;
+  }
+  return e;
+}
+
+Entry& Compilation::makeChild(Entry& folder, std::string_view name, bool isFolder) {
+  if (!isValidEntryName(name)) refuse("Invalid name", name);
+  folder.children_.push_back(std::make_unique<Entry>(std::string(name), isFolder, &folder));
+  return *folder.children_.back();
+}
+
+Entry& Compilation::addFolder(std::string_view imagePath) {
+  for (auto part : splitPath(imagePath)) {
+    if (!isValidEntryName(part)) refuse("Invalid name", imagePath);
+  }
+  Entry* e = root_.get();
+  for (auto part : splitPath(imagePath)) {
+    Entry* next = e->child(part);
+    if (next && !next->isFolder()) refuse("A file of that name exists", imagePath);
+    if (!next) {
+      next = &makeChild(*e, part, true);
+      next->modified = std::time(nullptr);
+    }
+    e = next;
+  }
+  return *e;
+}
+
+Entry& Compilation::addFileFromImage(std::string_view imagePath, std::uint64_t size, std::time_t modified,
+                                     std::shared_ptr<BlockReader> medium, std::vector<Extent> extents) {
+  auto parts = splitPath(imagePath);
+  if (parts.empty() || !isValidEntryName(parts.back())) refuse("Invalid name", imagePath);
+  const std::string_view name = parts.back();
+  Entry& folder = addFolder(imagePath.substr(0, imagePath.rfind('/') == std::string_view::npos
+                                                    ? 0
+                                                    : imagePath.rfind('/')));
+  if (Entry* existing = folder.child(name)) {
+    if (existing->isFolder()) refuse("A folder of that name exists", imagePath);
+    auto& kids = folder.children_;
+    kids.erase(std::find_if(kids.begin(), kids.end(), [&](auto& c) { return c.get() == existing; }));
+  }
+  Entry& file = makeChild(folder, name, false);
+  file.size = size;
+  file.modified = modified;
+  file.source.medium = std::move(medium);
+  file.source.extents = std::move(extents);
+  return file;
+}
+
+Entry& Compilation::addFile(std::string_view imagePath, const std::string& diskPath) {
+  const struct stat st = statOrThrow(diskPath, true);
+  if (!S_ISREG(st.st_mode)) throw MasteringError(ErrorKind::SourceFile, "Not a regular file", diskPath);
+  Entry& file = addFileFromImage(imagePath, static_cast<std::uint64_t>(st.st_size), st.st_mtime, nullptr, {});
+  file.source.diskPath = diskPath;
+  return file;
+}
+
+Entry& Compilation::addTree(const std::string& diskFolder, std::string_view imagePath) {
+  const struct stat st = statOrThrow(diskFolder, true);
+  if (!S_ISDIR(st.st_mode)) throw MasteringError(ErrorKind::SourceFile, "Not a folder", diskFolder);
+  Entry& folder = addFolder(imagePath);
+  folder.modified = st.st_mtime;
+  std::error_code ec;
+  std::vector<fs::directory_entry> items;
+  for (fs::directory_iterator it(diskFolder, ec), end; !ec && it != end; it.increment(ec)) items.push_back(*it);
+  if (ec) throw MasteringError(ErrorKind::SourceFile, ec.message(), diskFolder);
+  std::sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.path() < b.path(); });
+  const std::string base = folder.imagePath() == "/" ? "" : folder.imagePath();
+  for (const auto& item : items) {
+    const std::string name = item.path().filename().string();
+    const std::string target = base + "/" + name;
+    const struct stat s = statOrThrow(item.path().string(), false);
+    if (S_ISDIR(s.st_mode)) {
+      addTree(item.path().string(), target);
+    } else if (S_ISREG(s.st_mode)) {
+      addFile(target, item.path().string());
+    } else if (S_ISLNK(s.st_mode)) {
+      struct stat target_st {};
+      if (::stat(item.path().c_str(), &target_st) == 0 && S_ISREG(target_st.st_mode)) {
+        addFile(target, item.path().string());
+      }
+    }
+  }
+  return folder;
+}
+
+void Compilation::rename(std::string_view imagePath, std::string_view newName) {
+  Entry* e = find(imagePath);
+  if (!e || !e->parent_) refuse("No such entry", imagePath);
+  if (!isValidEntryName(newName)) refuse("Invalid name", newName);
+  if (Entry* other = e->parent_->child(newName); other && other != e) refuse("The name exists", newName);
+  e->name_ = std::string(newName);
+}
+
+void Compilation::remove(std::string_view imagePath) {
+  Entry* e = find(imagePath);
+  if (!e || !e->parent_) refuse("No such entry", imagePath);
+  auto& kids = e->parent_->children_;
+  kids.erase(std::find_if(kids.begin(), kids.end(), [&](auto& c) { return c.get() == e; }));
+}
+
+void Compilation::clear() { root_->children_.clear(); }
+
+namespace {
+template <typename F>
+void walk(const Entry& e, F&& f) {
+  for (const auto& c : e.children()) {
+    f(*c);
+    if (c->isFolder()) walk(*c, f);
+  }
+}
+}  // namespace
+
+std::size_t Compilation::fileCount() const {
+  std::size_t n = 0;
+  walk(*root_, [&](const Entry& e) { n += e.isFolder() ? 0 : 1; });
+  return n;
+}
+
+std::size_t Compilation::folderCount() const {
+  std::size_t n = 0;
+  walk(*root_, [&](const Entry& e) { n += e.isFolder() ? 1 : 0; });
+  return n;
+}
+
+std::uint64_t Compilation::largestFileSize() const {
+  std::uint64_t n = 0;
+  walk(*root_, [&](const Entry& e) { n = std::max(n, e.isFolder() ? 0 : e.size); });
+  return n;
+}
+
+}  // namespace vantiro::mastering

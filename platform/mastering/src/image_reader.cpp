@@ -1,0 +1,231 @@
+#include "vantiro/mastering/image_reader.h"
+
+#include "byte_codec.h"
+#include "el_torito.h"
+#include "names.h"
+#include "source_reader.h"
+#include "vantiro/mastering/errors.h"
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace vantiro::mastering {
+namespace {
+
+constexpr int kMaxDescriptors = 64;
+constexpr std::uint64_t kMaxDirectoryBytes = 64ULL << 20;
+constexpr std::size_t kMaxEntries = 4u << 20;
+constexpr std::size_t kMaxDepth = 1000;
+constexpr std::uint64_t kMaxBootImageBytes = 64ULL << 20;
+
+[[noreturn]] void malformed(const std::string& message) {
+  throw MasteringError(ErrorKind::MalformedImage, message);
+}
+
+std::vector<std::uint8_t> readBlocks(BlockReader& medium, std::uint64_t lba, std::uint64_t count) {
+  if (lba > medium.blockCount() || count > medium.blockCount() - lba) malformed("Extent beyond the end of the medium");
+  std::vector<std::uint8_t> out(count * kBlockSize);
+  if (count) medium.read(lba, static_cast<std::uint32_t>(count), reinterpret_cast<std::byte*>(out.data()));
+  return out;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// A name as the compilation accepts it, from what a record holds.
+std::string entryName(std::string name) {
+  for (char& c : name) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  if (!isValidEntryName(name)) name = "_" + name;
+  return name;
+}
+
+struct Record {
+  std::uint32_t length = 0;
+  std::uint64_t lba = 0;
+  std::uint64_t size = 0;
+  std::time_t date = 0;
+  std::uint8_t flags = 0;
+  std::string id;
+};
+
+class SessionReader {
+ public:
+  SessionReader(const std::shared_ptr<BlockReader>& medium, ReadSession& out, bool joliet)
+      : medium_(medium), out_(out), joliet_(joliet) {}
+
+  void readTree(const std::uint8_t* rootRecord) {
+    const Record root = parse(rootRecord, 34);
+    if (!(root.flags & 0x02)) malformed("The root is not a directory");
+    readDirectory(root.lba, root.size, "", 0);
+    while (!pending_.empty()) {
+      Pending p = std::move(pending_.back());
+      pending_.pop_back();
+      readDirectory(p.lba, p.size, p.path, p.depth);
+    }
+  }
+
+ private:
+  struct Pending {
+    std::uint64_t lba, size;
+    std::string path;
+    std::size_t depth;
+  };
+
+  Record parse(const std::uint8_t* p, std::size_t room) const {
+    Record r;
+    r.length = p[0];
+    if (r.length < 34 || r.length > room || p[32] + 33u > r.length) malformed("Broken directory record");
+    r.lba = codec::readLe32(p + 2);
+    r.size = codec::readLe32(p + 10);
+    r.date = codec::parseRecordDate(p + 18);
+    r.flags = p[25];
+    r.id.assign(reinterpret_cast<const char*>(p + 33), p[32]);
+    return r;
+  }
+
+  std::string displayName(const Record& r) const {
+    std::string name = joliet_ ? names::ucs2beToUtf8(r.id) : r.id;
+    if (!(r.flags & 0x02)) {
+      if (const auto semi = name.rfind(';'); semi != std::string::npos) name.erase(semi);
+      if (!name.empty() && name.back() == '.') name.pop_back();
+    }
+    return entryName(name);
+  }
+
+  void readDirectory(std::uint64_t lba, std::uint64_t size, const std::string& path, std::size_t depth) {
+    if (depth > kMaxDepth) malformed("Directories nested too deeply");
+    if (size > kMaxDirectoryBytes) malformed("Directory too large");
+    if (!visited_.insert(lba).second) malformed("Directory cycle");
+    const auto bytes = readBlocks(*medium_, lba, (size + kBlockSize - 1) / kBlockSize);
+    std::vector<Extent> extents;  // sections of a multi-extent file so far
+    std::string extentsName;
+    std::size_t off = 0;
+    while (off < size) {
+      const std::size_t blockEnd = (off / kBlockSize + 1) * kBlockSize;
+      if (bytes[off] == 0) {
+        off = blockEnd;  // records never cross a block; the rest of the block is padding
+        continue;
+      }
+      const Record r = parse(&bytes[off], std::min<std::size_t>(blockEnd, size) - off);
+      off += r.length;
+      if (r.id.size() == 1 && (r.id[0] == '\0' || r.id[0] == '\1')) {
+        continue;
+      }
+      if (++entries_ > kMaxEntries) malformed("Too many entries");
+      if (r.flags & 0x04) continue;  // associated file
+      const std::string name = displayName(r);
+      const std::string childPath = path + "/" + name;
+      if (r.flags & 0x02) {
+        if (Entry* e = out_.tree.find(childPath); e && !e->isFolder()) continue;
+        Entry& folder = out_.tree.addFolder(childPath);
+        folder.modified = r.date;
+        pending_.push_back({r.lba, r.size, childPath, depth + 1});
+        continue;
+      }
+      if (r.size > 0) {
+        if (r.lba > medium_->blockCount() || (r.size + kBlockSize - 1) / kBlockSize > medium_->blockCount() - r.lba) {
+          malformed("File extent beyond the end of the medium");
+        }
+      }
+      if (!extents.empty() && extentsName != name) extents.clear();
+      extents.push_back({r.lba, r.size});
+      extentsName = name;
+      if (r.flags & 0x80) continue;  // more sections follow
+      std::uint64_t total = 0;
+      std::vector<Extent> kept;
+      for (const Extent& e : extents) {
+        total += e.length;
+        if (e.length) kept.push_back(e);
+      }
+      extents.clear();
+      if (Entry* e = out_.tree.find(childPath); e && e->isFolder()) continue;
+      out_.tree.addFileFromImage(childPath, total, r.date, medium_, std::move(kept));
+    }
+  }
+
+  std::shared_ptr<BlockReader> medium_;
+  ReadSession& out_;
+  bool joliet_;
+  std::set<std::uint64_t> visited_;
+  std::vector<Pending> pending_;
+  std::size_t entries_ = 0;
+};
+
+bool isJolietEscape(const std::uint8_t* b) {
+  return b[88] == '%' && b[89] == '/' && (b[90] == '@' || b[90] == 'C' || b[90] == 'E');
+}
+
+}  // namespace
+
+ReadSession readSession(const std::shared_ptr<BlockReader>& medium, std::uint64_t sessionStart) {
+  if (!medium) malformed("No medium");
+  ReadSession session;
+  session.sessionStart = sessionStart;
+  std::vector<std::uint8_t> primary, joliet;
+  std::optional<std::uint32_t> catalogLba;
+  for (int i = 0; i < kMaxDescriptors; ++i) {
+    if (sessionStart + 16 + i >= medium->blockCount()) malformed("No volume descriptor set terminator");
+    auto block = readBlocks(*medium, sessionStart + 16 + i, 1);
+    if (std::memcmp(block.data() + 1, "CD001", 5) != 0) {
+      if (i == 0) malformed("Not an ISO 9660 image");
+      break;  // some writers end the set without a terminator
+    }
+    const std::uint8_t type = block[0];
+    if (type == 255) break;
+    if (type == 1 && primary.empty()) primary = block;
+    if (type == 2 && block[6] == 1 && joliet.empty() && isJolietEscape(block.data())) joliet = block;
+    if (type == 0 && eltorito::isBootRecord(block.data()) && !catalogLba) catalogLba = eltorito::catalogLbaOf(block.data());
+  }
+  if (primary.empty()) malformed("No primary volume descriptor");
+  if (codec::readLe16(primary.data() + 128) != kBlockSize) malformed("Unsupported logical block size");
+  session.volumeBlocks = codec::readLe32(primary.data() + 80);
+  session.hasJoliet = !joliet.empty();
+  const std::vector<std::uint8_t>& chosen = session.hasJoliet ? joliet : primary;
+  session.volumeLabel =
+      session.hasJoliet
+          ? trimmed(names::ucs2beToUtf8(std::string(reinterpret_cast<const char*>(joliet.data() + 40), 32)))
+          : trimmed(std::string(reinterpret_cast<const char*>(primary.data() + 40), 32));
+  SessionReader(medium, session, session.hasJoliet).readTree(chosen.data() + 156);
+  if (catalogLba && *catalogLba < medium->blockCount()) {
+    const auto catalog = readBlocks(*medium, *catalogLba, 1);
+    session.boot = eltorito::parseCatalog(catalog.data(), *catalogLba);
+  }
+  return session;
+}
+
+void readEntryData(const Entry& file, std::uint64_t offset, std::size_t length, std::byte* out) {
+  DataItem item;
+  item.source = file.source;
+  item.size = file.size;
+  SourceReader reader;
+  reader.read(item, offset, length, reinterpret_cast<std::uint8_t*>(out), {});
+}
+
+std::vector<std::byte> readBootImage(BlockReader& medium, const BootEntry& entry) {
+  std::uint64_t bytes = eltorito::floppyBytes(entry.emulation);
+  if (entry.emulation == BootEmulation::HardDisk) {
+    const auto mbr = readBlocks(medium, entry.imageLba, 1);
+    bytes = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::uint8_t* part = mbr.data() + 446 + 16 * i;
+      if (part[4] == 0) continue;
+      const std::uint64_t end = (std::uint64_t(codec::readLe32(part + 8)) + codec::readLe32(part + 12)) * 512;
+      bytes = std::max(bytes, end);
+    }
+  } else if (entry.emulation == BootEmulation::None) {
+    bytes = std::uint64_t(entry.sectorCount) * 512;
+  }
+  if (bytes == 0) malformed("The boot entry gives no image size");
+  if (bytes > kMaxBootImageBytes) malformed("Boot image too large");
+  const auto blocks = readBlocks(medium, entry.imageLba, (bytes + kBlockSize - 1) / kBlockSize);
+  std::vector<std::byte> out(bytes);
+  std::memcpy(out.data(), blocks.data(), bytes);
+  return out;
+}
+
+}  // namespace vantiro::mastering

@@ -1,0 +1,52 @@
+#pragma once
+
+// Places everything of one session on the medium and produces its blocks:
+// system area, volume descriptors, boot catalogue, path tables, directories
+// of each tree, then the file data that all trees share.
+
+#include "data_items.h"
+#include "source_reader.h"
+#include "vantiro/mastering/compilation.h"
+#include "vantiro/mastering/image_settings.h"
+#include "vantiro/mastering/image_stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vantiro::mastering {
+
+class Layout {
+ public:
+  Layout(const Compilation& compilation, const ImageSettings& settings);
+
+  std::uint64_t startLba() const { return start_; }
+  std::uint64_t blockCount() const { return end_ - start_; }
+  std::uint32_t descriptorBlocks() const { return descriptorBlocks_; }
+  void read(std::uint64_t index, std::uint32_t count, std::byte* out);
+
+  FileProblemHandler onProblem;
+
+ private:
+  // A run of blocks with fixed contents (metadata) or the bytes of a data item.
+  struct Segment {
+    std::uint64_t first = 0;
+    std::uint64_t blocks = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::size_t item = 0;
+  };
+
+  std::uint64_t allocate(std::uint64_t blocks);
+  void addBytes(std::uint64_t lba, std::vector<std::uint8_t> bytes);
+  void collect(const Entry& folder, const ImageSettings& settings);
+
+  std::uint64_t start_ = 0;
+  std::uint64_t cursor_ = 0;
+  std::uint64_t end_ = 0;
+  std::uint32_t descriptorBlocks_ = 0;
+  DataTable data_;
+  std::vector<Segment> segments_;  // sorted by first block
+  SourceReader reader_;
+};
+
+}  // namespace vantiro::mastering

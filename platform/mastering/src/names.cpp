@@ -1,0 +1,303 @@
+#include "names.h"
+
+#include <algorithm>
+#include <set>
+
+namespace vantiro::mastering::names {
+namespace {
+
+// UTF-8 decoding that turns every malformed sequence into U+FFFD.
+std::u32string decodeUtf8(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = len > 0 && i + len <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (ok && (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || (len == 2 && cp < 0x80) ||
+               (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000))) {
+      ok = false;
+    }
+    out.push_back(ok ? cp : U'\uFFFD');
+    i += ok ? len : 1;
+  }
+  return out;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::u16string toUtf16(std::string_view utf8) {
+  std::u16string out;
+  for (char32_t cp : decodeUtf8(utf8)) {
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+// Names are worked on as sequences of units: bytes for ISO, UTF-16 units for
+// Joliet. A cut never splits a UTF-8 sequence or a surrogate pair.
+template <typename Str>
+std::size_t safeCut(const Str& s, std::size_t n) {
+  if (n >= s.size()) return s.size();
+  if constexpr (sizeof(typename Str::value_type) == 1) {
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  } else {
+    if (n > 0 && s[n] >= 0xDC00 && s[n] <= 0xDFFF) --n;
+  }
+  return n;
+}
+
+template <typename Str>
+struct Limits {
+  std::size_t base;   // longest part before the extension's period
+  std::size_t ext;    // longest extension
+  std::size_t total;  // longest identifier, period included
+};
+
+struct Mapped8 {
+  std::string base, ext;
+  bool dot;
+};
+
+char isoDChar(char32_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') return static_cast<char>(c);
+  return '_';
+}
+
+// Splits at the last period; a name that starts with its only period has no extension.
+template <typename Str>
+void splitExtension(const Str& name, bool folder, Str& base, Str& ext, bool& dot) {
+  const auto pos = name.rfind(typename Str::value_type('.'));
+  if (folder || pos == Str::npos || pos == 0) {
+    base = name;
+    ext.clear();
+    dot = false;
+  } else {
+    base = name.substr(0, pos);
+    ext = name.substr(pos + 1);
+    dot = true;
+  }
+}
+
+template <typename Str>
+Str assemble(const Str& base, const Str& ext, bool dot, bool folder, bool isoStrict) {
+  Str out = base;
+  // An ISO file identifier always has its period (ECMA-119 7.5.1); Joliet and
+  // long names write it only with an extension.
+  if (dot || (isoStrict && !folder)) out.push_back(typename Str::value_type('.'));
+  out += ext;
+  return out;
+}
+
+template <typename Str>
+Str fold(const Str& s) {
+  Str out = s;
+  for (auto& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<typename Str::value_type>(c - 'a' + 'A');
+  }
+  while (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
+template <typename Str>
+Str numberText(unsigned n) {
+  const std::string digits = "_" + std::to_string(n);
+  return Str(digits.begin(), digits.end());
+}
+
+// Maps every sibling by mapOne, then numbers clashes.
+template <typename Str, typename MapOne>
+std::vector<Str> mapAll(const std::vector<Sibling>& siblings, MapOne mapOne, bool isoStrict) {
+  std::vector<Str> out;
+  std::set<Str> taken;
+  for (const auto& s : siblings) {
+    Str base, ext;
+    bool dot = false;
+    Limits<Str> lim{};
+    mapOne(s, base, ext, dot, lim);
+    ext.resize(safeCut(ext, lim.ext));
+    const std::size_t extUnits = ext.size() + (dot ? 1 : 0);
+    std::size_t baseMax = std::min(lim.base, lim.total > extUnits ? lim.total - extUnits : 1);
+    base.resize(safeCut(base, baseMax));
+    if (base.empty() && !dot) base.push_back(typename Str::value_type('_'));
+    Str id = assemble(base, ext, dot, s.folder, isoStrict);
+    for (unsigned n = 1; taken.count(fold(id)); ++n) {
+      const Str suffix = numberText<Str>(n);
+      Str b = base;
+      b.resize(safeCut(b, baseMax > suffix.size() ? baseMax - suffix.size() : 0));
+      id = assemble(b + suffix, ext, dot, s.folder, isoStrict);
+    }
+    taken.insert(fold(id));
+    out.push_back(id);
+  }
+  return out;
+}
+
+std::vector<std::string> mapIso(const std::vector<Sibling>& siblings, Style style) {
+  const bool strict = style != Style::IsoLevel3;
+  auto mapOne = [style, strict](const Sibling& s, std::string& base, std::string& ext, bool& dot,
+                                Limits<std::string>& lim) {
+    std::string name;
+    if (strict) {
+      for (char32_t c : decodeUtf8(s.name)) name.push_back(c == '.' ? '.' : isoDChar(c));
+    } else {
+      // ISO 9660:1999 allows any character; separators and controls are replaced.
+      for (char c : s.name) {
+        const auto u = static_cast<unsigned char>(c);
+        name.push_back(u < 0x20 || c == ';' || c == '/' ? '_' : c);
+      }
+    }
+    splitExtension(name, s.folder, base, ext, dot);
+    if (strict) {
+      std::replace(base.begin(), base.end(), '.', '_');
+    }
+    if (style == Style::IsoLevel1) {
+      lim = s.folder ? Limits<std::string>{8, 0, 8} : Limits<std::string>{8, 3, 12};
+    } else if (style == Style::IsoLevel2) {
+      lim = s.folder ? Limits<std::string>{31, 0, 31} : Limits<std::string>{30, 30, 31};
+    } else {
+      lim = Limits<std::string>{207, 100, 207};
+    }
+  };
+  return mapAll<std::string>(siblings, mapOne, strict);
+}
+
+std::vector<std::string> mapJoliet(const std::vector<Sibling>& siblings, Style style) {
+  const std::size_t max = style == Style::JolietLong ? 103 : 64;
+  auto mapOne = [max](const Sibling& s, std::u16string& base, std::u16string& ext, bool& dot,
+                      Limits<std::u16string>& lim) {
+    std::u16string name = toUtf16(s.name);
+    for (auto& c : name) {
+      if (c < 0x20 || c == u'*' || c == u'/' || c == u':' || c == u';' || c == u'?' || c == u'\\') c = u'_';
+    }
+    splitExtension(name, s.folder, base, ext, dot);
+    lim = Limits<std::u16string>{max, max / 2, max};
+  };
+  std::vector<std::string> out;
+  for (const auto& id : mapAll<std::u16string>(siblings, mapOne, false)) {
+    std::string bytes;
+    for (char16_t c : id) {
+      bytes.push_back(static_cast<char>(c >> 8));
+      bytes.push_back(static_cast<char>(c & 0xFF));
+    }
+    out.push_back(bytes);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> mapSiblings(const std::vector<Sibling>& siblings, Style style) {
+  return style == Style::Joliet || style == Style::JolietLong ? mapJoliet(siblings, style)
+                                                               : mapIso(siblings, style);
+}
+
+bool identifierLess(std::string_view a, std::string_view b, int unit) {
+  // Split into name and extension at the first period; compare each padded with blanks.
+  auto unitAt = [unit](std::string_view s, std::size_t i) -> unsigned {
+    if (i * unit >= s.size()) return ' ';
+    if (unit == 1) return static_cast<unsigned char>(s[i]);
+    return (static_cast<unsigned>(static_cast<unsigned char>(s[2 * i])) << 8) |
+           static_cast<unsigned char>(s[2 * i + 1]);
+  };
+  auto split = [&](std::string_view s) {
+    const std::size_t n = s.size() / unit;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (unitAt(s, i) == '.') return std::pair(s.substr(0, i * unit), s.substr((i + 1) * unit));
+    }
+    return std::pair(s, std::string_view());
+  };
+  auto cmp = [&](std::string_view x, std::string_view y) {
+    const std::size_t n = std::max(x.size(), y.size()) / unit;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned cx = unitAt(x, i), cy = unitAt(y, i);
+      if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return 0;
+  };
+  const auto [an, ae] = split(a);
+  const auto [bn, be] = split(b);
+  if (int c = cmp(an, bn); c != 0) return c < 0;
+  return cmp(ae, be) < 0;
+}
+
+std::string utf8ToUcs2be(std::string_view utf8) {
+  std::string out;
+  for (char16_t c : toUtf16(utf8)) {
+    out.push_back(static_cast<char>(c >> 8));
+    out.push_back(static_cast<char>(c & 0xFF));
+  }
+  return out;
+}
+
+std::string ucs2beToUtf8(std::string_view ucs2) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < ucs2.size(); i += 2) {
+    char32_t c = (char32_t(static_cast<unsigned char>(ucs2[i])) << 8) | static_cast<unsigned char>(ucs2[i + 1]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < ucs2.size()) {
+      const char32_t lo =
+          (char32_t(static_cast<unsigned char>(ucs2[i + 2])) << 8) | static_cast<unsigned char>(ucs2[i + 3]);
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+        i += 2;
+      } else {
+        c = 0xFFFD;
+      }
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+std::string isoVolumeId(std::string_view label) {
+  std::string out;
+  for (char32_t c : decodeUtf8(label)) {
+    if (out.size() == 32) break;
+    out.push_back(c == ' ' ? ' ' : isoDChar(c));
+  }
+  return out;
+}
+
+std::string jolietVolumeId(std::string_view label) {
+  std::string bytes = utf8ToUcs2be(label);
+  if (bytes.size() > 32) {
+    std::size_t n = 32;
+    // Never end on the first half of a surrogate pair.
+    const auto hi = static_cast<unsigned char>(bytes[30]);
+    if (hi >= 0xD8 && hi <= 0xDB) n = 30;
+    bytes.resize(n);
+  }
+  return bytes;
+}
+
+}  // namespace vantiro::mastering::names

@@ -1,0 +1,38 @@
+#pragma once
+
+// How names of the compilation become file identifiers of each tree, and the
+// order in which directory records are kept.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantiro::mastering::names {
+
+enum class Style { IsoLevel1, IsoLevel2, IsoLevel3, Joliet, JolietLong };
+
+// The recorded identifiers (without version suffix) for the children of one
+// folder, in the same order as given. Joliet identifiers are UCS-2 big-endian
+// bytes. Clashes after mapping (letter case and a lone trailing period
+// ignored) are resolved by a numbered suffix; the first of the input order
+// keeps its name, so callers pass siblings in a fixed order.
+struct Sibling {
+  std::string_view name;
+  bool folder;
+};
+std::vector<std::string> mapSiblings(const std::vector<Sibling>& siblings, Style style);
+
+// The ECMA-119 order of file identifiers (name, then extension, each padded
+// with blanks); unit is 1 for ISO names and 2 for Joliet (UCS-2) names.
+bool identifierLess(std::string_view a, std::string_view b, int unit);
+
+// UTF-8 <-> UCS-2 big-endian bytes (characters beyond the BMP as surrogate pairs).
+std::string utf8ToUcs2be(std::string_view utf8);
+std::string ucs2beToUtf8(std::string_view ucs2);
+
+// A volume identifier for the primary descriptor (d-characters, 32 at most)
+// and for Joliet (16 UCS-2 characters at most).
+std::string isoVolumeId(std::string_view label);
+std::string jolietVolumeId(std::string_view label);
+
+}  // namespace vantiro::mastering::names
