@@ -286,6 +286,14 @@ TEST_F(EngineWriteVobTest, Failures) {
   EXPECT_EQ(TheErrorContext().fileName, U16(out + "/VTS_01_1.VOB"));
   out = keptOut;
 
+  // A full disk: the output file is the full device.
+  if (std::filesystem::exists("/dev/full")) {
+    std::filesystem::create_symlink("/dev/full", out + "/VTS_01_1.VOB");
+    EXPECT_EQ(Write(false, 0), kErrWriteFailed);
+    EXPECT_EQ(TheErrorContext().fileName, U16(out + "/VTS_01_1.VOB"));
+    std::filesystem::remove(out + "/VTS_01_1.VOB");
+  }
+
   MenuSubpicture broken;
   broken.packs.assign(100, 0);
   EXPECT_EQ(Write(true, 0, &broken), -1006);
