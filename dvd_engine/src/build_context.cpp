@@ -3,9 +3,8 @@
 #include "build_progress_text.h"
 #include "build_validate.h"
 #include "file_access.h"
-#include "nav_commands.h"
+#include "menu_subpicture.h"
 #include "output_cleanup.h"
-#include "subpicture.h"
 #include "vob_source.h"
 
 namespace ostrevane {
@@ -22,29 +21,11 @@ std::unique_ptr<CVobSource> SourceFor(const std::u16string& file) {
   return source;
 }
 
-constexpr int32_t kErrButtonMask = -1005;
-constexpr int32_t kErrSubpicturePacks = -1006;
-
-// What a menu's VOB carries besides its stream: the buttons' subpicture packs
-// and their commands for the highlight. 0, -1005 or -1006.
-int32_t MakeSubpicture(const CDVDMenu& menu, MenuSubpicture& subpicture) {
-  std::vector<uint8_t> map;
-  SpuRect rect;
-  if (RenderButtonMask(menu.buttonCount, menu.buttons.data(), &map, &rect) != kOk) {
-    return kErrButtonMask;
-  }
-  CSpuBlock packs;
-  if (packs.BuildSpuPacks(map.data(), rect.Width(), rect.Height(), rect, &menu.schemes) != kOk) {
-    return kErrSubpicturePacks;
-  }
-  subpicture.packs.assign(packs.Data(), packs.Data() + packs.Size());
-  subpicture.encodeButtonCommand = EncodeButtonCommand;
-  return kOk;
-}
-
 int32_t WriteMenu(CVobSource& source, const std::u16string& folder, int32_t titleIndex, const CDVDMenu& menu) {
+  // The buttons' subpicture packs and their commands for the highlight.
   MenuSubpicture subpicture;
-  if (const int32_t made = MakeSubpicture(menu, subpicture); made != kOk) {
+  if (const int32_t made = MakeMenuSubpicture(menu.buttonCount, menu.buttons.data(), &menu.schemes, &subpicture);
+      made != kOk) {
     return made;
   }
   return source.WriteVob(folder, true, titleIndex, menu.buttonCount, menu.buttons.data(), &menu.schemes,
