@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> CheckDiscStructure(const fs::path& videoTs, bool checkPlacement = true);
 
 struct PlayTrace {
-  // One line per cell change: "fp", "vmgm", "vtsm 2" or "title 1 part 3".
+  // One line per cell change: "fp", "vmgm", "vtsm" or "title 1 part 3".
   std::vector<std::string> cells;
   // Blocks read while each title played (title number to count).
   std::map<int, uint64_t> titleBlocks;
