@@ -52,6 +52,7 @@ void PreviewPlayer::resume() {
 }
 
 void PreviewPlayer::stop() {
+  ++m_generation;
   m_timer.stop();
   m_paused = false;
   m_pending.reset();
@@ -61,18 +62,21 @@ void PreviewPlayer::stop() {
 }
 
 void PreviewPlayer::tick() {
-  const TimelineClip& clip = m_clips[m_clip];
-  const double now = clip.start + (m_elapsedBeforePause + m_clock.elapsed()) / 1000.0;
+  const double stopAt = m_clips[m_clip].stop;
+  const double now = m_clips[m_clip].start + (m_elapsedBeforePause + m_clock.elapsed()) / 1000.0;
   std::optional<DecodedFrame> due;
-  while (m_pending && m_pending->seconds <= now && m_pending->seconds < clip.stop) {
+  while (m_pending && m_pending->seconds <= now && m_pending->seconds < stopAt) {
     due = std::move(m_pending);
     m_pending = m_decoder.next();
   }
   if (due) {
+    // A handler may pause, stop or restart the preview.
+    const quint64 generation = m_generation;
     emit pictureShown(due->picture);
     emit positionChanged(due->seconds);
+    if (generation != m_generation || !m_timer.isActive()) return;
   }
-  if (m_pending && m_pending->seconds < clip.stop) return;
+  if (m_pending && m_pending->seconds < stopAt) return;
   // This clip is done: go on with the next one that opens, or end.
   for (int next = m_clip + 1; next < m_clips.size(); ++next) {
     if (openClip(next)) return;

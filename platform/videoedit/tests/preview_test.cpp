@@ -73,3 +73,23 @@ TEST(VideoEditPreview, PauseHoldsThePositionAndResumeGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VideoEditPreview, AHandlerMayStopThePreview) {
+  ensureApplication();
+  const QString path = QDir(freshFolder("preview-stop")).filePath("clip.mkv");
+  ASSERT_TRUE(makeClip(path, {1.0}));
+  FfmpegVideoEdit edit;
+  edit.VideoEditAddVideoClip(path, 0.0, 1.0, 1);
+  QSignalSpy spy(&edit, &VideoEdit::VideoEditPreviewPosition);
+  QObject::connect(&edit, &VideoEdit::VideoEditPreviewPosition, &edit, [&](double seconds) {
+    if (seconds >= 0.2) edit.VideoEditStop();
+  });
+  edit.VideoEditPlayPreview();
+  QTest::qWait(600);
+  ASSERT_FALSE(spy.isEmpty());
+  EXPECT_LT(spy.last()[0].toDouble(), 0.3);
+}
+
+}  // namespace
