@@ -292,7 +292,10 @@ void FfmpegVideoEdit::processFinished(quint64 job, int exitCode, QProcess::ExitS
     failJob(QString::fromStdString(error.message()));
     return;
   }
-  if (m_lastPosition < m_totalSeconds) emit VideoEditProgress(m_totalSeconds, m_totalSeconds);
+  if (m_lastPosition < m_totalSeconds) {
+    emit VideoEditProgress(m_totalSeconds, m_totalSeconds);
+    if (job != m_job) return;  // stopped from the handler: no completion for it
+  }
   emit VideoEditConversionComplete();
 }
 
