@@ -32,7 +32,7 @@ bool PreviewPlayer::openClip(int index) {
   if (clip.span() <= 0.0 || !m_decoder.open(clip.path, clip.start)) return false;
   m_pending = m_decoder.next();
   if (!m_pending) return false;
-  m_clock.start();
+  m_clock.invalidate();  // the clip's clock starts with its first picture, on the next tick
   m_elapsedBeforePause = 0;
   return true;
 }
@@ -40,7 +40,7 @@ bool PreviewPlayer::openClip(int index) {
 void PreviewPlayer::pause() {
   if (!m_timer.isActive()) return;
   m_timer.stop();
-  m_elapsedBeforePause += m_clock.elapsed();
+  if (m_clock.isValid()) m_elapsedBeforePause += m_clock.elapsed();
   m_paused = true;
 }
 
@@ -62,6 +62,7 @@ void PreviewPlayer::stop() {
 }
 
 void PreviewPlayer::tick() {
+  if (!m_clock.isValid()) m_clock.start();
   const double stopAt = m_clips[m_clip].stop;
   const double now = m_clips[m_clip].start + (m_elapsedBeforePause + m_clock.elapsed()) / 1000.0;
   std::optional<DecodedFrame> due;
