@@ -160,7 +160,7 @@ TEST(VideoEditConversion, ProgressRisesToTheTotalBeforeCompletion) {
   ASSERT_TRUE(makeClip(clip, {2.0}));
   FfmpegVideoEdit edit;
   edit.setVideoEditOutputFormat(4);
-  for (int i = 0; i < 4; ++i) addClip(edit, clip, 0, 2);
+  for (int i = 0; i < 10; ++i) addClip(edit, clip, 0, 2);
 
   QVector<QPair<double, double>> seen;
   bool completedAfterProgress = false;
@@ -173,14 +173,14 @@ TEST(VideoEditConversion, ProgressRisesToTheTotalBeforeCompletion) {
   EXPECT_EQ(watch.complete.size(), 0) << "never from inside the start call";
   ASSERT_TRUE(watch.finish()) << watch.failure().toStdString();
   EXPECT_TRUE(completedAfterProgress);
-  ASSERT_GE(seen.size(), 2);
+  ASSERT_GE(seen.size(), 3);
   for (int i = 0; i < seen.size(); ++i) {
-    EXPECT_DOUBLE_EQ(seen[i].second, 8.0);
+    EXPECT_DOUBLE_EQ(seen[i].second, 20.0);
     if (i > 0) {
       EXPECT_GT(seen[i].first, seen[i - 1].first);
     }
   }
-  EXPECT_DOUBLE_EQ(seen.last().first, 8.0);
+  EXPECT_DOUBLE_EQ(seen.last().first, 20.0);
   EXPECT_EQ(watch.complete.size(), 1);
 }
 
