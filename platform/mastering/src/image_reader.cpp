@@ -4,6 +4,7 @@
 #include "el_torito.h"
 #include "names.h"
 #include "source_reader.h"
+#include "udf_reader.h"
 #include "vantiro/mastering/errors.h"
 
 #include <cstring>
@@ -168,29 +169,48 @@ ReadSession readSession(const std::shared_ptr<BlockReader>& medium, std::uint64_
   session.sessionStart = sessionStart;
   std::vector<std::uint8_t> primary, joliet;
   std::optional<std::uint32_t> catalogLba;
+  bool udf = false;
+  // The volume recognition sequence: ISO 9660 descriptors up to their
+  // terminator, then UDF's extended area (BEA01, NSR02 or NSR03, TEA01).
   for (int i = 0; i < kMaxDescriptors; ++i) {
-    if (sessionStart + 16 + i >= medium->blockCount()) malformed("No volume descriptor set terminator");
-    auto block = readBlocks(*medium, sessionStart + 16 + i, 1);
-    if (std::memcmp(block.data() + 1, "CD001", 5) != 0) {
-      if (i == 0) malformed("Not an ISO 9660 image");
-      break;  // some writers end the set without a terminator
+    if (sessionStart + 16 + i >= medium->blockCount()) {
+      if (i == 0) malformed("Not a disc image");
+      break;
     }
-    const std::uint8_t type = block[0];
-    if (type == 255) break;
-    if (type == 1 && primary.empty()) primary = block;
-    if (type == 2 && block[6] == 1 && joliet.empty() && isJolietEscape(block.data())) joliet = block;
-    if (type == 0 && eltorito::isBootRecord(block.data()) && !catalogLba) catalogLba = eltorito::catalogLbaOf(block.data());
+    auto block = readBlocks(*medium, sessionStart + 16 + i, 1);
+    const std::string_view id(reinterpret_cast<const char*>(block.data() + 1), 5);
+    if (id == "CD001") {
+      const std::uint8_t type = block[0];
+      if (type == 1 && primary.empty()) primary = block;
+      if (type == 2 && block[6] == 1 && joliet.empty() && isJolietEscape(block.data())) joliet = block;
+      if (type == 0 && eltorito::isBootRecord(block.data()) && !catalogLba) {
+        catalogLba = eltorito::catalogLbaOf(block.data());
+      }
+      continue;
+    }
+    if (id == "NSR02" || id == "NSR03") udf = true;
+    if (id == "BEA01" || id == "NSR02" || id == "NSR03" || id == "BOOT2" || id == "CDW02") continue;
+    if (i == 0) malformed("Not a disc image");
+    break;  // TEA01, or the end of the sequence
   }
-  if (primary.empty()) malformed("No primary volume descriptor");
-  if (codec::readLe16(primary.data() + 128) != kBlockSize) malformed("Unsupported logical block size");
-  session.volumeBlocks = codec::readLe32(primary.data() + 80);
-  session.hasJoliet = !joliet.empty();
-  const std::vector<std::uint8_t>& chosen = session.hasJoliet ? joliet : primary;
-  session.volumeLabel =
-      session.hasJoliet
-          ? trimmed(names::ucs2beToUtf8(std::string(reinterpret_cast<const char*>(joliet.data() + 40), 32)))
-          : trimmed(std::string(reinterpret_cast<const char*>(primary.data() + 40), 32));
-  SessionReader(medium, session, session.hasJoliet).readTree(chosen.data() + 156);
+  if (primary.empty() && !udf) malformed("No primary volume descriptor");
+  if (!primary.empty()) {
+    if (codec::readLe16(primary.data() + 128) != kBlockSize) malformed("Unsupported logical block size");
+    session.volumeBlocks = codec::readLe32(primary.data() + 80);
+  }
+  // Joliet names first; then UDF, whose names are as long; plain ISO 9660 last.
+  if (!joliet.empty()) {
+    session.hasJoliet = true;
+    session.volumeLabel =
+        trimmed(names::ucs2beToUtf8(std::string(reinterpret_cast<const char*>(joliet.data() + 40), 32)));
+    SessionReader(medium, session, true).readTree(joliet.data() + 156);
+  } else if (udf) {
+    session.hasUdf = true;
+    readUdf(medium, sessionStart, session);
+  } else {
+    session.volumeLabel = trimmed(std::string(reinterpret_cast<const char*>(primary.data() + 40), 32));
+    SessionReader(medium, session, false).readTree(primary.data() + 156);
+  }
   if (catalogLba && *catalogLba < medium->blockCount()) {
     const auto catalog = readBlocks(*medium, *catalogLba, 1);
     session.boot = eltorito::parseCatalog(catalog.data(), *catalogLba);

@@ -1,8 +1,11 @@
 #include "layout.h"
 
+#include "dvd_video.h"
 #include "el_torito.h"
 #include "iso_tree.h"
 #include "names.h"
+#include "udf_format.h"
+#include "udf_tree.h"
 #include "vantiro/mastering/errors.h"
 #include "volume_descriptors.h"
 
@@ -40,7 +43,9 @@ void Layout::collect(const Entry& folder, const ImageSettings& settings) {
     DataItem item;
     item.source = k->source;
     item.size = k->size;
-    if (settings.append && k->source.medium && k->source.medium == settings.append->medium) {
+    const bool blockAligned = std::all_of(k->source.extents.begin(), k->source.extents.end(),
+                                          [](const Extent& e) { return e.offset == 0; });
+    if (settings.append && k->source.medium && k->source.medium == settings.append->medium && blockAligned) {
       item.onMedium = true;
       item.extents = k->source.extents;
     } else if (k->size > 0) {
@@ -52,6 +57,8 @@ void Layout::collect(const Entry& folder, const ImageSettings& settings) {
 }
 
 std::uint64_t Layout::allocate(std::uint64_t blocks) {
+  // Nothing may cover UDF's anchor at block 256 of the session.
+  if (anchor_ && cursor_ <= *anchor_ && cursor_ + blocks > *anchor_) cursor_ = *anchor_ + 1;
   const std::uint64_t lba = cursor_;
   cursor_ += blocks;
   return lba;
@@ -67,17 +74,27 @@ void Layout::addBytes(std::uint64_t lba, std::vector<std::uint8_t> bytes) {
 }
 
 Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
-  if (!(settings.fileSystems & kIso9660)) {
+  const int fsBits = settings.fileSystems;
+  const bool hasIso = fsBits & kIso9660, hasJoliet = fsBits & kJoliet, hasUdf = fsBits & kUdf;
+  if ((!hasIso && !hasUdf) || (hasJoliet && !hasIso) || (fsBits & ~(kIso9660 | kJoliet | kUdf))) {
     throw MasteringError(ErrorKind::Settings, "This file system combination cannot be written");
   }
-  if (settings.fileSystems & kUdf) throw MasteringError(ErrorKind::Settings, "UDF cannot be written yet");
-  const names::Style style = isoStyle(settings.isoLevel);
+  if (hasUdf && settings.append) {
+    // UDF 1.02 has no way to continue a volume in a later session.
+    throw MasteringError(ErrorKind::Settings, "A later session cannot hold UDF; write it as ISO 9660 or Joliet");
+  }
+  if (settings.boot && !hasIso) throw MasteringError(ErrorKind::Settings, "A bootable disc needs ISO 9660");
+  if (settings.dvdVideo && !(hasIso && hasUdf)) {
+    throw MasteringError(ErrorKind::Settings, "A DVD-Video disc needs UDF with ISO 9660");
+  }
+  const names::Style style = hasIso ? isoStyle(settings.isoLevel) : names::Style::IsoLevel1;
   const std::time_t now = settings.writeTime ? settings.writeTime : std::time(nullptr);
   start_ = settings.append ? settings.append->startLba : 0;
   if (settings.append && !settings.append->medium) {
     throw MasteringError(ErrorKind::Settings, "A later session needs the medium it is appended to");
   }
   cursor_ = start_ + kSystemAreaBlocks;
+  if (hasUdf) anchor_ = start_ + udf::kAnchorLba;
 
   collect(compilation.root(), settings);
   std::optional<eltorito::BootImage> boot;
@@ -92,74 +109,155 @@ Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
     data_.items.push_back(std::move(item));
   }
 
-  IsoTree iso(compilation.root(), data_, {style, settings.isoVersionSuffix, settings.useFileDates, now});
-  std::optional<IsoTree> joliet;
-  if (settings.fileSystems & kJoliet) {
+  std::optional<IsoTree> iso, joliet;
+  if (hasIso) iso.emplace(compilation.root(), data_, IsoTreeOptions{style, settings.isoVersionSuffix, settings.useFileDates, now});
+  if (hasJoliet) {
     joliet.emplace(compilation.root(), data_,
                    IsoTreeOptions{settings.longJolietNames ? names::Style::JolietLong : names::Style::Joliet, false,
                                   settings.useFileDates, now});
   }
+  std::optional<UdfTree> udfTree;
+  if (hasUdf) udfTree.emplace(compilation.root(), data_, settings.useFileDates, now);
 
-  // Volume descriptor set.
-  const std::uint64_t pvdLba = allocate(1);
+  // Volume recognition: the ISO 9660 descriptor set, then UDF's extended area.
+  const std::uint64_t firstDescriptor = cursor_;
+  const std::uint64_t pvdLba = hasIso ? allocate(1) : 0;
   const std::uint64_t bootRecordLba = boot ? allocate(1) : 0;
   const std::uint64_t jolietLba = joliet ? allocate(1) : 0;
-  const std::uint64_t evdLba = settings.isoLevel == 3 ? allocate(1) : 0;
-  const std::uint64_t terminatorLba = allocate(1);
-  descriptorBlocks_ = static_cast<std::uint32_t>(cursor_ - pvdLba);
-  const std::uint64_t catalogLba = boot ? allocate(1) : 0;
+  const std::uint64_t evdLba = hasIso && settings.isoLevel == 3 ? allocate(1) : 0;
+  const std::uint64_t terminatorLba = hasIso ? allocate(1) : 0;
+  const std::uint64_t recognitionLba = hasUdf ? allocate(3) : 0;
+  descriptorBlocks_ = static_cast<std::uint32_t>(cursor_ - firstDescriptor);
 
-  const std::uint64_t isoL = allocate(iso.pathTableBlocks());
-  const std::uint64_t isoM = allocate(iso.pathTableBlocks());
-  const std::uint64_t jolietL = joliet ? allocate(joliet->pathTableBlocks()) : 0;
-  const std::uint64_t jolietM = joliet ? allocate(joliet->pathTableBlocks()) : 0;
-  iso.placeDirectories(allocate(iso.directoryBlocks()));
+  std::uint64_t mainVds = 0, reserveVds = 0, integrity = 0;
+  if (hasUdf) {
+    cursor_ = std::max(cursor_, start_ + 32);
+    mainVds = allocate(udf::kVolumeSequenceBlocks);
+    reserveVds = allocate(udf::kVolumeSequenceBlocks);
+    integrity = allocate(2);
+  }
+  const std::uint64_t catalogLba = boot ? allocate(1) : 0;
+  std::uint64_t isoL = 0, isoM = 0, jolietL = 0, jolietM = 0;
+  if (iso) {
+    isoL = allocate(iso->pathTableBlocks());
+    isoM = allocate(iso->pathTableBlocks());
+  }
+  if (joliet) {
+    jolietL = allocate(joliet->pathTableBlocks());
+    jolietM = allocate(joliet->pathTableBlocks());
+  }
+  if (iso) iso->placeDirectories(allocate(iso->directoryBlocks()));
   if (joliet) joliet->placeDirectories(allocate(joliet->directoryBlocks()));
 
-  // File data, each item once, in the order of the tree.
-  std::vector<Segment> dataSegments;
-  for (std::size_t i = 0; i < data_.items.size(); ++i) {
-    DataItem& item = data_.items[i];
-    if (item.onMedium || item.extents.empty()) continue;
-    item.extents[0].lba = allocate(blocksFor(item.size));
-    dataSegments.push_back(Segment{item.extents[0].lba, blocksFor(item.size), nullptr, i});
+  // The UDF partition holds the file set, the file entries, the folders and all file data.
+  std::uint64_t partitionStart = 0;
+  if (udfTree) {
+    cursor_ = std::max(cursor_, *anchor_ + 1);
+    partitionStart = allocate(2);
+    const std::uint64_t entries = allocate(udfTree->entryBlocks());
+    udfTree->place(partitionStart, entries, allocate(udfTree->directoryBlocks()));
   }
+
+  // File data, each item once: the DVD-Video files first when asked, then the
+  // rest in the order of the tree.
+  std::vector<DvdPlacement> order;
+  if (settings.dvdVideo) order = planDvdVideo(compilation.root(), data_, reader_);
+  std::vector<bool> placed(data_.items.size(), false);
+  for (const auto& p : order) placed[p.item] = true;
+  for (std::size_t i = 0; i < data_.items.size(); ++i) {
+    if (!placed[i]) order.push_back({i, std::nullopt});
+  }
+  std::vector<Segment> dataSegments;
+  std::uint64_t videoTsIfo = 0;
+  for (const auto& p : order) {
+    DataItem& item = data_.items[p.item];
+    if (item.onMedium) continue;
+    if (p.sector) {
+      // A set that starts later than the files before it end leaves a gap of zeros.
+      if (*p.sector == 0) videoTsIfo = cursor_;
+      const std::uint64_t at = videoTsIfo + *p.sector;
+      if (at < cursor_) {
+        throw MasteringError(ErrorKind::Settings, "The IFO files place a title set over the files before it");
+      }
+      cursor_ = at;
+    }
+    if (item.extents.empty()) continue;
+    item.extents[0].lba = allocate(blocksFor(item.size));
+    dataSegments.push_back(Segment{item.extents[0].lba, blocksFor(item.size), nullptr, p.item});
+  }
+  const std::uint64_t lastAnchor = udfTree ? allocate(1) : 0;
   end_ = cursor_;
-  if (end_ > 0xFFFFFFFFULL) throw MasteringError(ErrorKind::Settings, "The image is too large for ISO 9660");
+  if (end_ > 0xFFFFFFFFULL) throw MasteringError(ErrorKind::Settings, "The image is too large");
 
   // Metadata, now that every address is known.
   std::vector<std::uint8_t> descriptors(std::size_t(descriptorBlocks_) * kBlockSize, 0);
-  auto block = [&](std::uint64_t lba) { return descriptors.data() + (lba - pvdLba) * kBlockSize; };
-  std::uint8_t isoRoot[34], jolietRoot[34];
-  iso.renderRootRecord(isoRoot);
-  descriptors::VolumeFields primary;
-  primary.volumeId = names::isoVolumeId(settings.volumeLabel);
-  primary.volumeSpaceSize = static_cast<std::uint32_t>(end_);
-  primary.pathTableBytes = iso.pathTableBytes();
-  primary.pathTableL = static_cast<std::uint32_t>(isoL);
-  primary.pathTableM = static_cast<std::uint32_t>(isoM);
-  primary.rootRecord = isoRoot;
-  primary.created = now;
-  descriptors::renderVolume(block(pvdLba), primary);
-  if (settings.isoLevel == 3) {
-    descriptors::VolumeFields enhanced = primary;
-    enhanced.kind = descriptors::Kind::Enhanced;
-    descriptors::renderVolume(block(evdLba), enhanced);
+  auto block = [&](std::uint64_t lba) { return descriptors.data() + (lba - firstDescriptor) * kBlockSize; };
+  if (iso) {
+    std::uint8_t isoRoot[34], jolietRoot[34];
+    iso->renderRootRecord(isoRoot);
+    descriptors::VolumeFields primary;
+    primary.volumeId = names::isoVolumeId(settings.volumeLabel);
+    primary.volumeSpaceSize = static_cast<std::uint32_t>(end_);
+    primary.pathTableBytes = iso->pathTableBytes();
+    primary.pathTableL = static_cast<std::uint32_t>(isoL);
+    primary.pathTableM = static_cast<std::uint32_t>(isoM);
+    primary.rootRecord = isoRoot;
+    primary.created = now;
+    descriptors::renderVolume(block(pvdLba), primary);
+    if (settings.isoLevel == 3) {
+      descriptors::VolumeFields enhanced = primary;
+      enhanced.kind = descriptors::Kind::Enhanced;
+      descriptors::renderVolume(block(evdLba), enhanced);
+    }
+    if (joliet) {
+      joliet->renderRootRecord(jolietRoot);
+      descriptors::VolumeFields fields = primary;
+      fields.kind = descriptors::Kind::Joliet;
+      fields.volumeId = names::jolietVolumeId(settings.volumeLabel);
+      fields.pathTableBytes = joliet->pathTableBytes();
+      fields.pathTableL = static_cast<std::uint32_t>(jolietL);
+      fields.pathTableM = static_cast<std::uint32_t>(jolietM);
+      fields.rootRecord = jolietRoot;
+      descriptors::renderVolume(block(jolietLba), fields);
+    }
+    if (boot) eltorito::renderBootRecord(block(bootRecordLba), static_cast<std::uint32_t>(catalogLba));
+    descriptors::renderTerminator(block(terminatorLba));
   }
-  if (joliet) {
-    joliet->renderRootRecord(jolietRoot);
-    descriptors::VolumeFields fields = primary;
-    fields.kind = descriptors::Kind::Joliet;
-    fields.volumeId = names::jolietVolumeId(settings.volumeLabel);
-    fields.pathTableBytes = joliet->pathTableBytes();
-    fields.pathTableL = static_cast<std::uint32_t>(jolietL);
-    fields.pathTableM = static_cast<std::uint32_t>(jolietM);
-    fields.rootRecord = jolietRoot;
-    descriptors::renderVolume(block(jolietLba), fields);
+  if (udfTree) {
+    udf::renderRecognition(block(recognitionLba), "BEA01");
+    udf::renderRecognition(block(recognitionLba + 1), "NSR02");
+    udf::renderRecognition(block(recognitionLba + 2), "TEA01");
   }
-  if (boot) eltorito::renderBootRecord(block(bootRecordLba), static_cast<std::uint32_t>(catalogLba));
-  descriptors::renderTerminator(block(terminatorLba));
-  addBytes(pvdLba, std::move(descriptors));
+  addBytes(firstDescriptor, std::move(descriptors));
+
+  if (udfTree) {
+    udf::VolumeInfo info;
+    info.label = settings.volumeLabel;
+    info.created = now;
+    info.partitionStart = static_cast<std::uint32_t>(partitionStart);
+    info.partitionLength = static_cast<std::uint32_t>(lastAnchor - partitionStart);
+    info.integrityLocation = static_cast<std::uint32_t>(integrity);
+    info.files = udfTree->files();
+    info.folders = udfTree->folders();
+    info.nextUniqueId = udfTree->nextUniqueId();
+    std::vector<std::uint8_t> sequence(6 * kBlockSize);
+    udf::renderVolumeSequence(sequence.data(), static_cast<std::uint32_t>(mainVds), info);
+    addBytes(mainVds, sequence);
+    udf::renderVolumeSequence(sequence.data(), static_cast<std::uint32_t>(reserveVds), info);
+    addBytes(reserveVds, std::move(sequence));
+    std::vector<std::uint8_t> integrityBlocks(2 * kBlockSize);
+    udf::renderIntegrity(integrityBlocks.data(), static_cast<std::uint32_t>(integrity), info);
+    addBytes(integrity, std::move(integrityBlocks));
+    for (const std::uint64_t at : {*anchor_, lastAnchor}) {
+      std::vector<std::uint8_t> anchorBlock(kBlockSize);
+      udf::renderAnchor(anchorBlock.data(), static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(mainVds),
+                        static_cast<std::uint32_t>(reserveVds));
+      addBytes(at, std::move(anchorBlock));
+    }
+    std::vector<std::uint8_t> fileSet(2 * kBlockSize);
+    udf::renderFileSet(fileSet.data(), info, udfTree->rootEntryLbn());
+    addBytes(partitionStart, std::move(fileSet));
+  }
 
   if (boot) {
     std::vector<std::uint8_t> catalog(kBlockSize, 0);
@@ -167,14 +265,21 @@ Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
                             static_cast<std::uint32_t>(data_.items[bootItem].extents[0].lba));
     addBytes(catalogLba, std::move(catalog));
   }
-  addBytes(isoL, iso.renderPathTable(false));
-  addBytes(isoM, iso.renderPathTable(true));
+  if (iso) {
+    addBytes(isoL, iso->renderPathTable(false));
+    addBytes(isoM, iso->renderPathTable(true));
+    addBytes(iso->rootLba(), iso->renderDirectories(data_));
+  }
   if (joliet) {
     addBytes(jolietL, joliet->renderPathTable(false));
     addBytes(jolietM, joliet->renderPathTable(true));
+    addBytes(joliet->rootLba(), joliet->renderDirectories(data_));
   }
-  addBytes(iso.rootLba(), iso.renderDirectories(data_));
-  if (joliet) addBytes(joliet->rootLba(), joliet->renderDirectories(data_));
+  if (udfTree) {
+    const std::uint64_t entries = partitionStart + 2;
+    addBytes(entries, udfTree->renderEntries(data_));
+    if (udfTree->directoryBlocks()) addBytes(entries + udfTree->entryBlocks(), udfTree->renderDirectories());
+  }
 
   for (auto& s : dataSegments) segments_.push_back(std::move(s));
   std::sort(segments_.begin(), segments_.end(), [](const Segment& a, const Segment& b) { return a.first < b.first; });

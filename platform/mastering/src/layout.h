@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantiro::mastering {
@@ -44,6 +45,7 @@ class Layout {
   std::uint64_t cursor_ = 0;
   std::uint64_t end_ = 0;
   std::uint32_t descriptorBlocks_ = 0;
+  std::optional<std::uint64_t> anchor_;
   DataTable data_;
   std::vector<Segment> segments_;  // sorted by first block
   SourceReader reader_;
