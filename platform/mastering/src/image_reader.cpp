@@ -3,6 +3,7 @@
 #include "byte_codec.h"
 #include "el_torito.h"
 #include "names.h"
+#include "rock_ridge.h"
 #include "source_reader.h"
 #include "udf_reader.h"
 #include "vantiro/mastering/errors.h"
@@ -52,6 +53,7 @@ struct Record {
   std::time_t date = 0;
   std::uint8_t flags = 0;
   std::string id;
+  std::string systemUse;
 };
 
 class SessionReader {
@@ -86,10 +88,13 @@ class SessionReader {
     r.date = codec::parseRecordDate(p + 18);
     r.flags = p[25];
     r.id.assign(reinterpret_cast<const char*>(p + 33), p[32]);
+    const std::size_t su = 33 + p[32] + (p[32] % 2 == 0 ? 1 : 0);
+    if (su < r.length) r.systemUse.assign(reinterpret_cast<const char*>(p + su), r.length - su);
     return r;
   }
 
-  std::string displayName(const Record& r) const {
+  std::string displayName(const Record& r, const rockridge::Fields& rr) const {
+    if (rr.name) return entryName(*rr.name);
     std::string name = joliet_ ? names::ucs2beToUtf8(r.id) : r.id;
     if (!(r.flags & 0x02)) {
       if (const auto semi = name.rfind(';'); semi != std::string::npos) name.erase(semi);
@@ -106,20 +111,37 @@ class SessionReader {
     std::vector<Extent> extents;  // sections of a multi-extent file so far
     std::string extentsName;
     std::size_t off = 0;
+    std::size_t relocated = 0;
     while (off < size) {
       const std::size_t blockEnd = (off / kBlockSize + 1) * kBlockSize;
       if (bytes[off] == 0) {
         off = blockEnd;  // records never cross a block; the rest of the block is padding
         continue;
       }
-      const Record r = parse(&bytes[off], std::min<std::size_t>(blockEnd, size) - off);
+      Record r = parse(&bytes[off], std::min<std::size_t>(blockEnd, size) - off);
       off += r.length;
       if (r.id.size() == 1 && (r.id[0] == '\0' || r.id[0] == '\1')) {
+        // Rock Ridge announces itself in the root's "." record.
+        if (depth == 0 && r.id[0] == '\0' && !joliet_) rockRidgeSkip_ = rockridge::suspSkip(r.systemUse);
         continue;
       }
       if (++entries_ > kMaxEntries) malformed("Too many entries");
       if (r.flags & 0x04) continue;  // associated file
-      const std::string name = displayName(r);
+      rockridge::Fields rr;
+      if (rockRidgeSkip_) rr = rockridge::read(*medium_, r.systemUse, *rockRidgeSkip_);
+      if (rr.relocated) {
+        ++relocated;
+        continue;  // listed where its link is
+      }
+      if (rr.childLink) {
+        // A deep folder moved away: its own "." record gives its size.
+        const auto first = readBlocks(*medium_, *rr.childLink, 1);
+        const Record dot = parse(first.data(), kBlockSize);
+        r.flags |= 0x02;
+        r.lba = *rr.childLink;
+        r.size = dot.size;
+      }
+      const std::string name = displayName(r, rr);
       const std::string childPath = path + "/" + name;
       if (r.flags & 0x02) {
         if (Entry* e = out_.tree.find(childPath); e && !e->isFolder()) continue;
@@ -147,6 +169,10 @@ class SessionReader {
       if (Entry* e = out_.tree.find(childPath); e && e->isFolder()) continue;
       out_.tree.addFileFromImage(childPath, total, r.date, medium_, std::move(kept));
     }
+    // The folder that only holds moved folders ("rr_moved") is no folder of the user's.
+    if (relocated && depth == 1) {
+      if (Entry* e = out_.tree.find(path); e && e->children().empty()) out_.tree.remove(path);
+    }
   }
 
   std::shared_ptr<BlockReader> medium_;
@@ -155,6 +181,7 @@ class SessionReader {
   std::set<std::uint64_t> visited_;
   std::vector<Pending> pending_;
   std::size_t entries_ = 0;
+  std::optional<std::size_t> rockRidgeSkip_;
 };
 
 bool isJolietEscape(const std::uint8_t* b) {
