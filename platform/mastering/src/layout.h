@@ -37,9 +37,16 @@ class Layout {
     std::size_t item = 0;
   };
 
+  struct Trees;
+  struct Addresses;
+
   std::uint64_t allocate(std::uint64_t blocks);
   void addBytes(std::uint64_t lba, std::vector<std::uint8_t> bytes);
   void collect(const Entry& folder, const ImageSettings& settings);
+  void placeMetadata(Trees& trees, Addresses& at, const ImageSettings& settings);
+  std::vector<Segment> placeData(const Compilation& compilation, const ImageSettings& settings);
+  void renderDescriptors(const Trees& trees, const Addresses& at, const ImageSettings& settings);
+  void renderUdf(const Trees& trees, const Addresses& at, const ImageSettings& settings);
 
   std::uint64_t start_ = 0;
   std::uint64_t cursor_ = 0;
