@@ -134,6 +134,9 @@ TEST(EngineMenuSubpicture, WrittenMenuDecodesInFfmpeg) {
                                         "csv=p=0", vob.string()});
   ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
   EXPECT_EQ(decoded.out, "60000,0,1\n");
+  const RunResult played = RunProgram({ffmpeg, "-v", "error", "-i", vob.string(), "-f", "null", "-"});
+  EXPECT_EQ(played.exitCode, 0);
+  EXPECT_EQ(played.err, "") << "ffmpeg reads the whole menu without an error";
 
   const Bytes written = ReadBytes(vob);
   ASSERT_GE(written.size(), 2048u);
