@@ -31,32 +31,10 @@ VobSetLayout LayoutOf(const CVobSource& source) {
 
 int32_t BuildSourcePgc(std::vector<uint8_t>& pgc, const CVobSource* source, int kind, int titleNumber,
                        int titleCount, const MenuPalette* palette, int noMainMenu, int autoNext) {
-  std::vector<PgcCell> cells;
-  std::vector<int32_t> chapterCells;
-  PgcSource chain;
-  if (source != nullptr) {
-    for (const CellInfo& cell : source->cells) {
-      if (cell.vobus.empty()) {
-        continue;
-      }
-      PgcCell c;
-      c.duration = cell.duration;
-      c.firstVobuStart = static_cast<uint32_t>(cell.vobus.front().outNavLbn);
-      c.lastVobuStart = static_cast<uint32_t>(cell.vobus.back().outNavLbn);
-      c.lastVobuEnd = static_cast<uint32_t>(cell.vobus.back().outLastLbn);
-      c.partIndex = cell.partIndex;
-      c.cellInPart = cell.cellInPart;
-      cells.push_back(c);
-    }
-    for (int32_t c = 0; c < source->chapterCount; ++c) {
-      chapterCells.push_back(source->chapters[static_cast<size_t>(c)].cellIndex);
-    }
-    chain.chapterCells = chapterCells;
-    chain.videoStandard = source->video.standard;
-  }
   CPgcBlock block;
-  const int32_t built = block.BuildPgc(cells, source ? &chain : nullptr, kind, titleNumber, titleCount, palette,
-                                       noMainMenu, autoNext);
+  const int cellCount = source ? static_cast<int>(source->cells.size()) : 0;
+  const int32_t built = block.BuildPgc(cellCount, source ? source->cells.data() : nullptr, source, kind,
+                                       titleNumber, titleCount, palette, noMainMenu, autoNext);
   if (built != 0) {
     return built;
   }

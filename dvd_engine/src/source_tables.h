@@ -17,7 +17,7 @@ class CVobSource;
 VobSetLayout LayoutOf(const CVobSource& source);
 
 // The PGC of a kind over a source's cells (source may be null: no cells, no
-// programs) into pgc. 0 or BuildPgc's error.
+// programs), as the bytes an information table takes. 0 or BuildPgc's error.
 int32_t BuildSourcePgc(std::vector<uint8_t>& pgc, const CVobSource* source, int kind, int titleNumber,
                        int titleCount, const MenuPalette* palette, int noMainMenu, int autoNext);
 
