@@ -19,9 +19,24 @@ function(vantiro_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    TEST_LIST ${name}_TESTS
     PROPERTIES
       LABELS "${labels}"
       TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTIRO_TEST_SANDBOX=${sandbox};XDG_CONFIG_HOME=${sandbox}/config;XDG_CACHE_HOME=${sandbox}/cache;VANTIRO_TEMP_ROOT=${sandbox}/temp;VANTIRO_REGISTRY_FILE=${sandbox}/registry.ini;VANTIRO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VANTIRO_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
   )
+  # A list-valued property passed through PROPERTIES above is split into
+  # separate words on its way into the generated test file, so the
+  # environment is set by a script CTest reads after the discovered tests.
+  # Each test case gets its own sandbox, since CTest runs them in parallel.
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(CONFIGURE OUTPUT ${environment_file} @ONLY CONTENT [=[
+set(index 0)
+foreach(test IN LISTS @name@_TESTS)
+  math(EXPR index "${index} + 1")
+  set(box "@sandbox@/${index}")
+  set_tests_properties("${test}" PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;VANTIRO_TEST_SANDBOX=${box};XDG_CONFIG_HOME=${box}/config;XDG_CACHE_HOME=${box}/cache;VANTIRO_TEMP_ROOT=${box}/temp;VANTIRO_REGISTRY_FILE=${box}/registry.ini;VANTIRO_COMPONENT_REGISTRY=${box}/components.ini;VANTIRO_SOURCE_DIR=@CMAKE_SOURCE_DIR@;VANTIRO_BIN_DIR=@CMAKE_BINARY_DIR@/bin")
+endforeach()
+]=])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()

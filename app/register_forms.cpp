@@ -1,0 +1,14 @@
+#include "register_forms.h"
+
+#include "vantiro/forms/form_runtime.h"
+#include "vantiro/shell/shell_api.h"
+
+namespace vantiro::app {
+
+void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
+  // Each subsystem adds the registration of its forms here.
+  (void)runtime;
+  (void)shell;
+}
+
+}  // namespace vantiro::app

@@ -1,0 +1,138 @@
+#include "file_access.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "utf16.h"
+
+namespace ostrevane {
+
+CFile::~CFile() { Close(); }
+
+bool CFile::OpenRead(const std::u16string& path) {
+  Close();
+  m_fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  return m_fd >= 0;
+}
+
+bool CFile::Create(const std::u16string& path) {
+  Close();
+  m_fd = ::open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return m_fd >= 0;
+}
+
+void CFile::Close() {
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+}
+
+int64_t CFile::Read(void* buffer, size_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(m_fd, out + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool CFile::Write(const void* buffer, size_t count) {
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(m_fd, in + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (n == 0) {
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int64_t CFile::Seek(int64_t position) {
+  const off_t at = ::lseek(m_fd, static_cast<off_t>(position), SEEK_SET);
+  return at < 0 ? -1 : static_cast<int64_t>(at);
+}
+
+int64_t CFile::Length() const {
+  struct stat st {};
+  if (::fstat(m_fd, &st) != 0) {
+    return -1;
+  }
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool FileExists(const std::u16string& path) {
+  if (path.empty()) {
+    return false;
+  }
+  struct stat st {};
+  return ::stat(ToUtf8(path).c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::u16string& path) {
+  if (path.empty()) {
+    return false;
+  }
+  struct stat st {};
+  return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ListFolder(const std::u16string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  const std::string base = ToUtf8(folder);
+  DIR* dir = ::opendir(base.c_str());
+  if (dir == nullptr) {
+    return false;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+      continue;
+    }
+    FolderEntry item;
+    item.name = FromUtf8(entry->d_name);
+    item.nativeName = entry->d_name;
+    // Symbolic links count as what they point to, as the folder's own listing would show.
+    struct stat st {};
+    const std::string full = base + (base.empty() || base.back() != '/' ? "/" : "") + entry->d_name;
+    item.isDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    entries.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  return true;
+}
+
+bool DeleteFile(const std::u16string& path) { return DeleteNativeFile(ToUtf8(path)); }
+
+bool DeleteNativeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
+  if (folder.empty() || folder.back() == u'/') {
+    return folder + name;
+  }
+  return folder + u'/' + name;
+}
+
+}  // namespace ostrevane

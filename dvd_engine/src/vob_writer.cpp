@@ -1,0 +1,198 @@
+// CVobSource::WriteVob: copies the analysed source into its VOB files in large
+// blocks, rewrites every navigation pack for its output place and, for a menu,
+// writes the button subpicture packs right after the first VOBU.
+
+#include <cstdio>
+#include <new>
+
+#include "build_progress.h"
+#include "error_context.h"
+#include "file_access.h"
+#include "nav_pack.h"
+#include "ostrevane/error_codes.h"
+#include "program_stream.h"
+#include "step_progress.h"
+#include "utf16.h"
+#include "vob_source.h"
+
+namespace ostrevane {
+namespace {
+
+constexpr size_t kCopySectors = 1024;  // 2 MB per read and write
+constexpr int32_t kErrSubpicturePacks = -1006;
+
+int WritePhase(bool isMenu, int32_t titleIndex) {
+  if (!isMenu) {
+    return kPhaseWriteMovie;
+  }
+  return titleIndex < 0 ? kPhaseWriteMainMenu : kPhaseWriteTitleMenu;
+}
+
+int32_t FileError(const std::u16string& fileName, int32_t code) {
+  SetErrorFile(fileName);
+  return code;
+}
+
+// Where a VOBU's navigation pack and last sector sit in the source.
+struct SourceSpan {
+  int32_t cell = 0;
+  int32_t vobu = 0;
+  int32_t navSector = 0;
+  int32_t lastSector = 0;
+};
+
+}  // namespace
+
+std::u16string VobFileName(const std::u16string& outputDir, bool isMenu, int32_t titleIndex, int32_t partIndex) {
+  char name[32];
+  if (isMenu && titleIndex < 0) {
+    std::snprintf(name, sizeof name, "VIDEO_TS.VOB");
+  } else if (isMenu) {
+    std::snprintf(name, sizeof name, "VTS_%02d_0.VOB", titleIndex + 1);
+  } else {
+    std::snprintf(name, sizeof name, "VTS_%02d_%d.VOB", titleIndex + 1, partIndex + 1);
+  }
+  return JoinPath(outputDir, FromUtf8(name));
+}
+
+int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32_t titleIndex, int32_t buttonCount,
+                             const CDVDMenuButton* buttons, const BtnClrSchemes* schemes,
+                             const MenuSubpicture* subpicture) {
+  StepProgress progress(WritePhase(isMenu, titleIndex), titleIndex);
+  if (progress.Report(0.0) != 0) {
+    return kCancelled;
+  }
+  if (!isMenu && titleIndex < 0) {
+    return kErrInvalidTitleNumber;
+  }
+  if (cellCount <= 0 || cells.empty()) {
+    return FileError(fileName, kErrBadMpegCells);
+  }
+
+  CFile source;
+  if (!source.OpenRead(fileName)) {
+    return FileError(fileName, kErrOpenFailed);
+  }
+  std::u16string outputName = VobFileName(outputDir, isMenu, titleIndex, 0);
+  CFile output;
+  if (!output.Create(outputName)) {
+    return FileError(outputName, kErrCreateFailed);
+  }
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(kCopySectors * kPackSize);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+
+  const std::vector<uint8_t> noPacks;
+  const std::vector<uint8_t>& spuPacks = isMenu && subpicture ? subpicture->packs : noPacks;
+  if (spuPacks.size() % kPackSize != 0) {
+    return kErrSubpicturePacks;
+  }
+  const auto spuSectors = static_cast<int32_t>(spuPacks.size() / kPackSize);
+
+  // Every VOBU in play order with its source place; then its sectors become
+  // output positions. Sectors before the first navigation pack are not
+  // written, and the subpicture packs follow the first VOBU.
+  std::vector<SourceSpan> spans;
+  std::vector<std::vector<int32_t>> halfSecondTables;
+  try {
+    spans.reserve(static_cast<size_t>(TotalVobuCount()));
+    halfSecondTables.reserve(cells.size());
+    for (size_t c = 0; c < cells.size(); ++c) {
+      halfSecondTables.push_back(BuildHalfSecondTable(cells[c]));
+      for (size_t v = 0; v < cells[c].vobus.size(); ++v) {
+        const VobuInfo& vobu = cells[c].vobus[v];
+        spans.push_back({static_cast<int32_t>(c), static_cast<int32_t>(v), vobu.navSector, vobu.lastSector});
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
+  const int32_t skipped = spans.front().navSector;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    VobuInfo& vobu = cells[static_cast<size_t>(spans[i].cell)].vobus[static_cast<size_t>(spans[i].vobu)];
+    const int32_t shift = i == 0 ? -skipped : spuSectors - skipped;
+    vobu.navSector += shift;
+    if (vobu.hasVideo) {
+      vobu.lastVideoSector += shift;
+    }
+    vobu.lastSector += spuSectors - skipped;
+    vobu.outNavLbn = vobu.navSector;
+    vobu.outLastLbn = vobu.lastSector;
+  }
+
+  const MenuHighlight highlight{buttonCount, buttons, schemes,
+                                subpicture ? subpicture->encodeButtonCommand : nullptr};
+  const auto total = static_cast<int32_t>(spans.size());
+  uint64_t written = 0;
+  partSizes.fill(0);
+  size_t nextSpan = 0;  // the next VOBU whose navigation pack is to be rewritten
+
+  for (int32_t part = 0; part < partCount; ++part) {
+    const size_t firstSpan = nextSpan;
+    size_t endSpan = firstSpan;
+    while (endSpan < spans.size() && cells[static_cast<size_t>(spans[endSpan].cell)].partIndex <= part) {
+      ++endSpan;
+    }
+    if (firstSpan == endSpan) {
+      continue;
+    }
+    if (part > 0) {
+      output.Close();
+      outputName = VobFileName(outputDir, isMenu, titleIndex, part);
+      if (!output.Create(outputName)) {
+        return FileError(outputName, kErrCreateFailed);
+      }
+    }
+    const int32_t from = spans[firstSpan].navSector;
+    const int32_t to = spans[endSpan - 1].lastSector;
+    const int64_t at = int64_t{from} * static_cast<int64_t>(kPackSize);
+    if (source.Seek(at) != at) {
+      return FileError(fileName, kErrSeekFailed);
+    }
+    for (int32_t sector = from; sector <= to;) {
+      const int32_t count = to - sector + 1 < static_cast<int32_t>(kCopySectors) ? to - sector + 1
+                                                                                  : static_cast<int32_t>(kCopySectors);
+      const size_t bytes = static_cast<size_t>(count) * kPackSize;
+      if (source.Read(buffer.data(), bytes) != static_cast<int64_t>(bytes)) {
+        return FileError(fileName, kErrReadFailed);
+      }
+      for (; nextSpan < endSpan && spans[nextSpan].navSector < sector + count; ++nextSpan) {
+        const SourceSpan& span = spans[nextSpan];
+        const VobuInfo& vobu = cells[static_cast<size_t>(span.cell)].vobus[static_cast<size_t>(span.vobu)];
+        uint8_t* pack = buffer.data() + static_cast<size_t>(span.navSector - sector) * kPackSize;
+        FillNavPack(part, vobu.outNavLbn, pack, *this, span.cell, span.vobu,
+                    halfSecondTables[static_cast<size_t>(span.cell)], isMenu, highlight);
+      }
+      // The subpicture packs go right after the first VOBU's last sector.
+      const int32_t firstLast = spans.front().lastSector;
+      const bool insertHere = spuSectors > 0 && firstLast >= sector && firstLast < sector + count;
+      const size_t split = insertHere ? static_cast<size_t>(firstLast - sector + 1) * kPackSize : bytes;
+      if (!output.Write(buffer.data(), split) || (insertHere && !output.Write(spuPacks.data(), spuPacks.size())) ||
+          !output.Write(buffer.data() + split, bytes - split)) {
+        return FileError(outputName, kErrWriteFailed);
+      }
+      if (insertHere) {
+        written += spuPacks.size();
+        partSizes[static_cast<size_t>(part)] += spuPacks.size();
+      }
+      written += bytes;
+      partSizes[static_cast<size_t>(part)] += bytes;
+      sector += count;
+      if (progress.Report(100.0 * static_cast<double>(nextSpan) / total) != 0) {
+        return kCancelled;
+      }
+    }
+  }
+  output.Close();
+  fileSize = written;
+
+  if (progress.Report(100.0) != 0) {
+    return kCancelled;
+  }
+  return kOk;
+}
+
+}  // namespace ostrevane

@@ -1,0 +1,49 @@
+#include "vantiro/dvdenginex/audio_disc_image.h"
+
+#include "vantiro/dvdenginex/disc_device.h"
+#include "vantiro/dvdenginex/dvd_engine_x.h"
+#include "vantiro/dvdenginex/engine_codes.h"
+#include "wav_format.h"
+
+#include <QFileInfo>
+
+namespace vantiro::dvdenginex {
+
+AudioDiscImage::AudioDiscImage(DVDEngineX& engine) : QObject(&engine), engine_(engine) {}
+
+void AudioDiscImage::Clear() {
+  tracks_.clear();
+  trackBlocks_.clear();
+}
+
+bool AudioDiscImage::AddTrack(const QString& wavPath, long) {
+  const auto bytes = cdAudioDataBytes(wavPath);
+  if (!bytes || *bytes <= 0) return false;
+  tracks_.append(QFileInfo(wavPath).absoluteFilePath());
+  trackBlocks_.append(static_cast<long>((*bytes + kAudioBlockBytes - 1) / kAudioBlockBytes));
+  return true;
+}
+
+long AudioDiscImage::TotalBlocks() const {
+  long total = 0;
+  for (long blocks : trackBlocks_) total += blocks + kAudioPregapBlocks;
+  return total;
+}
+
+bool AudioDiscImage::WriteDisc(DiscDevice* device) {
+  if (!device || tracks_.isEmpty()) return false;
+  device->RefreshDisc(false);
+  AudioWriteRequest request;
+  request.device = device->index();
+  request.tracks = tracks_;
+  request.trackBlocks = trackBlocks_;
+  request.totalBlocks = TotalBlocks();
+  request.settings = settings_;
+  return engine_.startJob(this, DVDEngineX::JobKind::Write, false, [&](std::shared_ptr<EngineEvents> events) {
+    return engine_.backend().startAudioWrite(request, std::move(events));
+  });
+}
+
+void AudioDiscImage::Abort() { engine_.abortJob(this); }
+
+}  // namespace vantiro::dvdenginex

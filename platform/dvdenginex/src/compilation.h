@@ -1,0 +1,54 @@
+#pragma once
+
+#include "vantiro/dvdenginex/image_item.h"
+
+#include <QList>
+#include <memory>
+#include <vector>
+
+namespace vantiro::dvdenginex {
+
+// The tree of a data compilation. Names compare without letter case, as on
+// the discs' file systems; children are kept sorted by name. Callers look
+// entries up by path for every step and keep no node across an event, since
+// an event handler may change the tree.
+class Compilation {
+ public:
+  struct Node {
+    QString name;
+    bool isFolder = false;
+    QString sourcePath;
+    double size = 0;
+    QDateTime date;
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+  };
+
+  Compilation();
+
+  Node* find(const QString& path);
+  Node* child(Node& folder, const QString& name);
+  QString pathOf(const Node& node) const;
+  ImageItem itemOf(const Node& node) const;
+
+  // The folder at path, creating missing ones; each created folder's item is
+  // appended to created. nullptr when a file is in the way.
+  Node* ensureFolder(const QString& path, QList<ImageItem>* created);
+  Node& insert(Node& folder, std::unique_ptr<Node> node);
+  std::unique_ptr<Node> detach(Node& node);
+  void resort(Node& folder);
+  void clear();
+
+  // Every entry below node (not node itself), parents before children.
+  QList<ImageItem> preOrder(const Node& node) const;
+  // Every entry below node and node itself, deepest first.
+  QList<ImageItem> postOrder(const Node& node) const;
+  QList<ImageItem> all() const { return preOrder(root_); }
+
+  static bool validName(const QString& name);
+
+ private:
+  Node root_;
+};
+
+}  // namespace vantiro::dvdenginex

@@ -1,0 +1,314 @@
+#include "vantiro/dvdenginex/data_disc_image.h"
+
+#include "compilation.h"
+#include "vantiro/dvdenginex/disc_device.h"
+#include "vantiro/dvdenginex/dvd_engine_x.h"
+#include "vantiro/dvdenginex/engine_codes.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace vantiro::dvdenginex {
+
+namespace {
+
+using Node = Compilation::Node;
+
+std::unique_ptr<Node> fileNode(const QString& name, const QFileInfo& source) {
+  auto node = std::make_unique<Node>();
+  node->name = name;
+  node->sourcePath = source.absoluteFilePath();
+  node->size = static_cast<double>(source.size());
+  node->date = source.lastModified();
+  return node;
+}
+
+void setFileSource(Node& node, const QFileInfo& source) {
+  node.sourcePath = source.absoluteFilePath();
+  node.size = static_cast<double>(source.size());
+  node.date = source.lastModified();
+}
+
+QString stripPattern(QString source) {
+  for (const char* pattern : {"/*.*", "/*"}) {
+    if (source.endsWith(QLatin1String(pattern))) {
+      source.chop(static_cast<qsizetype>(qstrlen(pattern)));
+      break;
+    }
+  }
+  return source.isEmpty() ? QStringLiteral("/") : source;
+}
+
+// The entries of a folder on disk, relative paths, parents before children.
+QList<QFileInfo> scanFolder(const QString& folder) {
+  QList<QFileInfo> entries;
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo info = it.nextFileInfo();
+    if (info.isSymLink() && info.isDir()) continue;
+    if (!info.isDir() && !info.isFile()) continue;  // devices, sockets, dangling links
+    entries.append(info);
+  }
+  std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    return a.absoluteFilePath() < b.absoluteFilePath();
+  });
+  return entries;
+}
+
+}  // namespace
+
+// ---- ImageFolder ------------------------------------------------------------
+
+bool ImageFolder::AddFile(const QString& sourcePath, const QString& imagePath) {
+  const QFileInfo source(sourcePath);
+  const QString path = normalizeImagePath(imagePath);
+  const QString name = imageName(path);
+  if (!source.isFile() || !source.isReadable() || !Compilation::validName(name)) return false;
+
+  Compilation& tree = *image_.compilation_;
+  if (Node* existing = tree.find(path)) {
+    if (existing->isFolder) return false;
+    if (!image_.engine_.confirm(QStringLiteral("The file %1 is already in the image. Replace it?").arg(path))) {
+      return false;
+    }
+  }
+  // The question may have let the compilation change: look everything up again.
+  QList<ImageItem> created;
+  Node* folder = tree.ensureFolder(imageParentPath(path), &created);
+  bool added = false;
+  if (folder) {
+    if (Node* existing = tree.child(*folder, name)) {
+      if (!existing->isFolder) {
+        setFileSource(*existing, source);
+        added = true;
+      }
+    } else {
+      tree.insert(*folder, fileNode(name, source));
+      added = true;
+    }
+  }
+  for (const ImageItem& item : created) emit image_.engine_.FolderAdded(item);
+  return added;
+}
+
+bool ImageFolder::AddFolder(const QString& sourceFolder, const QString& imagePath) {
+  const QString sourceRoot = stripPattern(sourceFolder);
+  const QFileInfo source(sourceRoot);
+  const QString path = normalizeImagePath(imagePath);
+  if (!source.isDir() || !source.isReadable()) return false;
+  if (path != kImageRoot && !Compilation::validName(imageName(path))) return false;
+
+  Compilation& tree = *image_.compilation_;
+  QList<ImageItem> created;
+  Node* top = tree.ensureFolder(path, &created);
+  if (!top) return false;
+  if (path != kImageRoot && top->sourcePath.isEmpty()) top->sourcePath = source.absoluteFilePath();
+
+  const QDir base(source.absoluteFilePath());
+  for (const QFileInfo& entry : scanFolder(source.absoluteFilePath())) {
+    const QString target = joinImagePath(path, base.relativeFilePath(entry.absoluteFilePath()));
+    if (entry.isDir()) {
+      if (Node* folder = tree.ensureFolder(target, &created)) {
+        if (folder->sourcePath.isEmpty()) folder->sourcePath = entry.absoluteFilePath();
+        folder->date = entry.lastModified();
+      }
+      continue;
+    }
+    Node* folder = tree.ensureFolder(imageParentPath(target), &created);
+    if (!folder) continue;
+    const QString name = imageName(target);
+    if (Node* existing = tree.child(*folder, name)) {
+      if (!existing->isFolder) setFileSource(*existing, entry);
+    } else {
+      tree.insert(*folder, fileNode(name, entry));
+    }
+  }
+  for (const ImageItem& item : created) {
+    // A handler may have removed it meanwhile; report only what is still there.
+    if (Node* node = tree.find(item.ImagePath); node && node->isFolder) emit image_.engine_.FolderAdded(tree.itemOf(*node));
+  }
+  return true;
+}
+
+bool ImageFolder::RenameFile(const QString& imagePath, const QString& newName) {
+  return rename(imagePath, newName, false);
+}
+
+bool ImageFolder::RenameFolder(const QString& imagePath, const QString& newName) {
+  return rename(imagePath, newName, true);
+}
+
+bool ImageFolder::rename(const QString& imagePath, const QString& newName, bool folder) {
+  Compilation& tree = *image_.compilation_;
+  Node* node = tree.find(imagePath);
+  if (!node || !node->parent || node->isFolder != folder || !Compilation::validName(newName)) return false;
+  if (Node* clash = tree.child(*node->parent, newName); clash && clash != node) return false;
+  if (node->name == newName) return true;
+
+  // Previous paths of the entry and, for a folder, of the folders below it.
+  QList<ImageItem> before = {tree.itemOf(*node)};
+  for (const ImageItem& item : tree.preOrder(*node)) {
+    if (item.IsFolder) before.append(item);
+  }
+  const QString oldPrefix = before.first().ImagePath;
+  node->name = newName;
+  tree.resort(*node->parent);
+  const QString newPrefix = tree.pathOf(*node);
+
+  QList<ImageItem> renamed;
+  for (const ImageItem& old : before) {
+    Node* now = tree.find(newPrefix + old.ImagePath.mid(oldPrefix.size()));
+    if (!now) continue;
+    ImageItem item = tree.itemOf(*now);
+    item.PreviousPath = old.ImagePath;
+    renamed.append(item);
+  }
+  for (const ImageItem& item : renamed) emit image_.engine_.ItemRenamed(item);
+  return true;
+}
+
+bool ImageFolder::RemoveItem(const QString& imagePath) {
+  Compilation& tree = *image_.compilation_;
+  Node* node = tree.find(imagePath);
+  if (!node || !node->parent) return false;
+  const QList<ImageItem> removed = tree.postOrder(*node);
+  tree.detach(*node);
+  for (const ImageItem& item : removed) emit image_.engine_.ItemRemoved(item);
+  return true;
+}
+
+void ImageFolder::ListFolder(const QString& imagePath) {
+  Compilation& tree = *image_.compilation_;
+  Node* node = tree.find(imagePath);
+  if (!node || !node->isFolder) return;
+  QList<ImageItem> files;
+  for (const auto& c : node->children) {
+    if (!c->isFolder) files.append(tree.itemOf(*c));
+  }
+  for (const ImageItem& item : files) emit image_.engine_.FileListed(item);
+}
+
+void ImageFolder::Clear() {
+  image_.compilation_->clear();
+  emit image_.engine_.ImageCleared();
+}
+
+// ---- DataDiscImage ----------------------------------------------------------
+
+DataDiscImage::DataDiscImage(DVDEngineX& engine)
+    : QObject(&engine), engine_(engine), compilation_(std::make_unique<Compilation>()), root_(*this) {}
+
+DataDiscImage::~DataDiscImage() = default;
+
+long DataDiscImage::BlockSize() const { return kDataBlockBytes; }
+
+double DataDiscImage::RequiredBytes() const {
+  return engine_.backend().requiredBytes(compilation_->all(), settings_.FileSystem);
+}
+
+QList<ImageItem> DataDiscImage::items() const { return compilation_->all(); }
+
+bool DataDiscImage::startWrite(int target, const QString& path, DiscDevice* device) {
+  DataWriteRequest request;
+  request.target = static_cast<DataWriteRequest::Target>(target);
+  request.device = device ? device->index() : -1;
+  request.path = path;
+  request.settings = settings_;
+  request.entries = compilation_->all();
+  request.requiredBytes = RequiredBytes();
+  return engine_.startJob(this, DVDEngineX::JobKind::Write, settings_.AutoVerify,
+                          [&](std::shared_ptr<EngineEvents> events) {
+                            return engine_.backend().startDataWrite(request, std::move(events));
+                          });
+}
+
+bool DataDiscImage::WriteDisc(DiscDevice* device) {
+  if (!device) return false;
+  device->RefreshDisc(true);
+  return startWrite(static_cast<int>(DataWriteRequest::Target::Disc), {}, device);
+}
+
+bool DataDiscImage::WriteImageFile(const QString& path, DiscDevice* device) {
+  if (!device || !QFileInfo(path).isFile()) return false;
+  device->RefreshDisc(true);
+  return startWrite(static_cast<int>(DataWriteRequest::Target::ImageFileToDisc), QFileInfo(path).absoluteFilePath(),
+                    device);
+}
+
+bool DataDiscImage::SaveIsoFile(const QString& path) {
+  if (path.isEmpty()) return false;
+  return startWrite(static_cast<int>(DataWriteRequest::Target::IsoFile), QFileInfo(path).absoluteFilePath(), nullptr);
+}
+
+void DataDiscImage::Abort() { engine_.abortJob(this); }
+
+bool DataDiscImage::addContents(const ImageContents& contents) {
+  Compilation& tree = *compilation_;
+  QList<ImageItem> created;
+  for (const ImageItem& entry : contents.entries) {
+    const QString path = normalizeImagePath(entry.ImagePath);
+    if (path == kImageRoot) continue;
+    if (entry.IsFolder) {
+      tree.ensureFolder(path, &created);
+      continue;
+    }
+    Node* folder = tree.ensureFolder(imageParentPath(path), &created);
+    const QString name = imageName(path);
+    if (!folder || !Compilation::validName(name)) continue;
+    Node* existing = tree.child(*folder, name);
+    if (existing && existing->isFolder) continue;
+    if (!existing) {
+      auto node = std::make_unique<Node>();
+      node->name = name;
+      existing = &tree.insert(*folder, std::move(node));
+    }
+    existing->sourcePath = entry.SourcePath;
+    existing->size = entry.Size;
+    existing->date = entry.FileDate;
+  }
+  for (const ImageItem& item : created) {
+    if (Node* node = tree.find(item.ImagePath); node && node->isFolder) emit engine_.FolderAdded(tree.itemOf(*node));
+  }
+  return true;
+}
+
+bool DataDiscImage::OpenImageFile(const QString& path, long mode) {
+  if (engine_.isJobRunning()) return false;
+  const auto contents = engine_.backend().readImageFile(path, mode);
+  return contents && addContents(*contents);
+}
+
+bool DataDiscImage::ImportLastSession(DiscDevice* device, long, long) {
+  if (!device || engine_.isJobRunning()) return false;
+  const auto contents = engine_.backend().readLastSession(device->index());
+  if (!contents) return false;
+  settings_.VolumeInfo.VolumeLabel = contents->volumeLabel;
+  return addContents(*contents);
+}
+
+bool DataDiscImage::EnableBoot(bool enable) {
+  if (!enable) {
+    settings_.BootEnabled = false;
+    return true;
+  }
+  const ImageBootOptions& boot = settings_.BootOptions;
+  const QFileInfo file(boot.BootImageFile);
+  bool usable = file.isFile() && file.isReadable() && file.size() > 0 && boot.Platform >= 0 && boot.Platform <= 2 &&
+                boot.Emulation >= 0 && boot.Emulation <= 4;
+  if (usable) {
+    switch (boot.Emulation) {
+      case 0: usable = boot.SectorCount > 0; break;
+      case 1: usable = file.size() == 1228800; break;
+      case 2: usable = file.size() == 1474560; break;
+      case 3: usable = file.size() == 2949120; break;
+      default: break;
+    }
+  }
+  if (usable) settings_.BootEnabled = true;
+  return usable;
+}
+
+}  // namespace vantiro::dvdenginex

@@ -1,0 +1,219 @@
+#include "engine_test_support.h"
+#include "vantiro/dvdenginex/data_disc_image.h"
+#include "vantiro/dvdenginex/disc_device.h"
+#include "vantiro/dvdenginex/fake_engine_backend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vantiro::dvdenginex;
+using vantiro::dvdenginex::testing::EventLog;
+
+namespace {
+
+void writeFile(const QString& path, qint64 bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(bytes, 'x'));
+}
+
+// A source tree on disk:
+//   music/ a.mp3 (3000)  B.mp3 (10)  live/ c.mp3 (5000)  live/extra/ (empty)
+class DataCompilation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    music = dir.filePath("music");
+    writeFile(music + "/a.mp3", 3000);
+    writeFile(music + "/B.mp3", 10);
+    writeFile(music + "/live/c.mp3", 5000);
+    QDir().mkpath(music + "/live/extra");
+    image = engine.CreateDataImage();
+    root = image->RootFolder();
+  }
+
+  QTemporaryDir dir;
+  QString music;
+  DVDEngineX engine{std::make_unique<FakeEngineBackend>()};
+  EventLog log{engine};
+  DataDiscImage* image = nullptr;
+  ImageFolder* root = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DataCompilation, AddFolderRaisesFolderAddedParentsFirstAndAcceptsAWildcardPattern) {
+  ASSERT_TRUE(root->AddFolder(music + "/*.*", "/Music"));
+  EXPECT_EQ(log.take(), QStringList({"FolderAdded /Music", "FolderAdded /Music/live", "FolderAdded /Music/live/extra"}));
+
+  root->ListFolder("/Music");
+  EXPECT_EQ(log.take(), QStringList({"FileListed /Music/a.mp3 3000", "FileListed /Music/B.mp3 10"}));
+  root->ListFolder("/Music/live");
+  EXPECT_EQ(log.take(), QStringList({"FileListed /Music/live/c.mp3 5000"}));
+  root->ListFolder("/Nowhere");
+  EXPECT_TRUE(log.take().isEmpty());
+}
+
+TEST_F(DataCompilation, EventItemsCarryNamesParentsSourcesAndDates) {
+  QList<ImageItem> added, listed;
+  QObject::connect(&engine, &DVDEngineX::FolderAdded, [&](const ImageItem& i) { added << i; });
+  QObject::connect(&engine, &DVDEngineX::FileListed, [&](const ImageItem& i) { listed << i; });
+  ASSERT_TRUE(root->AddFolder(music, "/Music"));
+  root->ListFolder("/Music/live");
+  ASSERT_EQ(added.size(), 3);
+  EXPECT_TRUE(added[1].IsFolder);
+  EXPECT_EQ(added[1].Name, "live");
+  EXPECT_EQ(added[1].ParentFolder().ImagePath, "/Music");
+  EXPECT_EQ(added[0].ParentFolder().ImagePath, "/");
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_FALSE(listed[0].IsFolder);
+  EXPECT_EQ(listed[0].SourcePath, QFileInfo(music + "/live/c.mp3").absoluteFilePath());
+  EXPECT_EQ(listed[0].FileDate, QFileInfo(music + "/live/c.mp3").lastModified());
+}
+
+TEST_F(DataCompilation, AddFileCreatesMissingFoldersAndRefusesWhatCannotBeAdded) {
+  EXPECT_TRUE(root->AddFile(music + "/a.mp3", "/x/y/a.mp3"));
+  EXPECT_EQ(log.take(), QStringList({"FolderAdded /x", "FolderAdded /x/y"}));
+
+  struct Case { QString source; QString target; };
+  const Case refused[] = {
+      {music + "/missing.mp3", "/m.mp3"},  // no such source
+      {music, "/folder-as-file"},          // a folder is not a file
+      {music + "/a.mp3", "/x/y"},          // a folder sits there
+      {music + "/a.mp3", "/x/y/a.mp3/z"},  // a file is in the way
+      {music + "/a.mp3", "/"},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(root->AddFile(c.source, c.target)) << c.target.toStdString();
+  EXPECT_FALSE(root->AddFolder(music + "/a.mp3", "/notafolder"));
+  EXPECT_FALSE(root->AddFolder(dir.filePath("missing"), "/m"));
+  EXPECT_TRUE(log.take().isEmpty());
+}
+
+TEST_F(DataCompilation, AddingAnExistingFileAsksAndReplacesOnlyWhenConfirmed) {
+  ASSERT_TRUE(root->AddFile(music + "/a.mp3", "/song.mp3"));
+  log.confirmAnswer = false;
+  EXPECT_FALSE(root->AddFile(music + "/B.mp3", "/SONG.mp3"));  // letter case does not make it another file
+  log.confirmAnswer = true;
+  EXPECT_TRUE(root->AddFile(music + "/B.mp3", "/song.mp3"));
+  root->ListFolder("/");
+  EXPECT_EQ(log.take(), QStringList({"ConfirmRequest", "ConfirmRequest", "FileListed /song.mp3 10"}));
+}
+
+TEST_F(DataCompilation, RenameFolderReportsTheFolderAndEveryFolderBelowIt) {
+  ASSERT_TRUE(root->AddFolder(music, "/Music"));
+  log.take();
+  EXPECT_TRUE(root->RenameFolder("/Music", "Songs"));
+  EXPECT_EQ(log.take(), QStringList({"ItemRenamed /Music -> /Songs", "ItemRenamed /Music/live -> /Songs/live",
+                                     "ItemRenamed /Music/live/extra -> /Songs/live/extra"}));
+  root->ListFolder("/Songs/live");
+  EXPECT_EQ(log.take(), QStringList({"FileListed /Songs/live/c.mp3 5000"}));
+}
+
+TEST_F(DataCompilation, RenamesThatMustFail) {
+  ASSERT_TRUE(root->AddFolder(music, "/Music"));
+  ASSERT_TRUE(root->AddFile(music + "/a.mp3", "/top.mp3"));
+  log.take();
+  EXPECT_FALSE(root->RenameFile("/Music/a.mp3", "b.MP3"));   // clashes with B.mp3
+  EXPECT_FALSE(root->RenameFile("/Music/a.mp3", ""));
+  EXPECT_FALSE(root->RenameFile("/Music/a.mp3", "x/y"));
+  EXPECT_FALSE(root->RenameFile("/Music", "Songs"));        // a folder, not a file
+  EXPECT_FALSE(root->RenameFolder("/top.mp3", "x"));        // a file, not a folder
+  EXPECT_FALSE(root->RenameFolder("/", "Root"));
+  EXPECT_FALSE(root->RenameFile("/missing", "x"));
+  EXPECT_TRUE(log.take().isEmpty());
+  EXPECT_TRUE(root->RenameFile("/Music/a.mp3", "A.mp3"));  // only the letter case changes
+  EXPECT_EQ(log.take(), QStringList({"ItemRenamed /Music/a.mp3 -> /Music/A.mp3"}));
+}
+
+TEST_F(DataCompilation, RemoveItemReportsDeepestFirstAndClearEmptiesEverything) {
+  ASSERT_TRUE(root->AddFolder(music, "/Music"));
+  log.take();
+  EXPECT_TRUE(root->RemoveItem("/Music/live"));
+  EXPECT_EQ(log.take(), QStringList({"ItemRemoved /Music/live/c.mp3", "ItemRemoved /Music/live/extra",
+                                     "ItemRemoved /Music/live"}));
+  EXPECT_FALSE(root->RemoveItem("/Music/live"));
+  EXPECT_FALSE(root->RemoveItem("/"));
+  EXPECT_TRUE(root->RemoveItem("/music/A.MP3"));  // found without regard to letter case
+  EXPECT_EQ(log.take(), QStringList({"ItemRemoved /Music/a.mp3"}));
+
+  root->Clear();
+  EXPECT_EQ(log.take(), QStringList({"ImageCleared"}));
+  EXPECT_TRUE(image->items().isEmpty());
+}
+
+TEST_F(DataCompilation, AHandlerMayClearTheCompilationWhileFoldersAreBeingReported) {
+  // The data form pumps window messages in its FolderAdded handler; a click
+  // on "Remove All" may then empty the compilation in the middle of an add.
+  QObject::connect(&engine, &DVDEngineX::FolderAdded, [&](const ImageItem& item) {
+    if (item.ImagePath == "/Music") root->Clear();
+  });
+  EXPECT_TRUE(root->AddFolder(music, "/Music"));
+  EXPECT_EQ(log.take(), QStringList({"FolderAdded /Music", "ImageCleared"}));
+  EXPECT_TRUE(image->items().isEmpty());
+}
+
+TEST_F(DataCompilation, RequiredBytesGrowWithTheFilesInWholeBlocks) {
+  const double empty = image->RequiredBytes();
+  EXPECT_EQ(image->BlockSize(), 2048);
+  ASSERT_TRUE(root->AddFile(music + "/a.mp3", "/a.mp3"));  // 3000 bytes: two blocks
+  const double one = image->RequiredBytes();
+  EXPECT_GE(one - empty, 2 * 2048);
+  EXPECT_EQ(static_cast<long long>(one) % 2048, 0);
+  image->setFileSystem(FileSystem::Iso9660 | FileSystem::Joliet | FileSystem::Udf);
+  EXPECT_GT(image->RequiredBytes(), one);
+}
+
+TEST_F(DataCompilation, OpenedImagesAndImportedSessionsJoinTheCompilation) {
+  auto* fake = static_cast<FakeEngineBackend*>(&engine.backend());
+  fake->addDrive(FakeDrive::recorder("D", "FAKE RW"));
+  ImageContents contents;
+  contents.volumeLabel = "OLD_DISC";
+  ImageItem folder;
+  folder.IsFolder = true;
+  folder.ImagePath = "/docs/old";
+  ImageItem file;
+  file.ImagePath = "/docs/old/letter.txt";
+  file.Size = 1234;
+  contents.entries = {folder, file};
+  fake->setImageFile("/images/old.iso", contents);
+  fake->setLastSession(0, contents);
+
+  EXPECT_FALSE(image->OpenImageFile("/images/missing.iso", 0));
+  EXPECT_TRUE(image->OpenImageFile("/images/old.iso", 3));
+  EXPECT_EQ(log.take(), QStringList({"FolderAdded /docs", "FolderAdded /docs/old"}));
+  root->ListFolder("/docs/old");
+  EXPECT_EQ(log.take(), QStringList({"FileListed /docs/old/letter.txt 1234"}));
+
+  root->Clear();
+  log.take();
+  engine.Initialize(false);
+  EXPECT_TRUE(image->ImportLastSession(engine.Device(0), 0, 0));
+  EXPECT_EQ(image->VolumeInfo().VolumeLabel, "OLD_DISC");
+  EXPECT_EQ(log.take(), QStringList({"FolderAdded /docs", "FolderAdded /docs/old"}));
+  EXPECT_TRUE(image->items().last().SourcePath.isEmpty());
+}
+
+TEST_F(DataCompilation, EnableBootChecksTheOptions) {
+  const QString noEmulation = dir.filePath("boot.img");
+  const QString floppy = dir.filePath("floppy144.img");
+  writeFile(noEmulation, 2048);
+  writeFile(floppy, 1474560);
+  struct Case { QString file; long platform; long emulation; short sectors; bool ok; };
+  const Case cases[] = {
+      {noEmulation, 0, 0, 4, true},   {noEmulation, 0, 0, 0, false},  {floppy, 0, 2, 4, true},
+      {noEmulation, 0, 2, 4, false},  {floppy, 0, 1, 4, false},       {noEmulation, 2, 4, 4, true},
+      {noEmulation, 3, 0, 4, false},  {noEmulation, 0, 5, 4, false},  {dir.filePath("missing.img"), 0, 0, 4, false},
+  };
+  for (const auto& c : cases) {
+    image->EnableBoot(false);
+    image->BootOptions().BootImageFile = c.file;
+    image->BootOptions().Platform = c.platform;
+    image->BootOptions().Emulation = c.emulation;
+    image->BootOptions().SectorCount = c.sectors;
+    EXPECT_EQ(image->EnableBoot(true), c.ok) << c.file.toStdString() << " " << c.platform << " " << c.emulation;
+    EXPECT_EQ(image->isBootEnabled(), c.ok);
+    EXPECT_EQ(image->BootOptions().Emulation, c.emulation);  // the values stay either way
+  }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+class QMdiArea;
+
+namespace vantiro::forms {
+
+// Horizontal tiling stacks the windows one above the other, each as wide as
+// the area; vertical tiling puts them side by side, each as high as the area.
+enum class TileDirection { Horizontal, Vertical };
+
+// The rectangles of `count` tiled windows in `area`; the last window takes
+// the pixels an even split leaves over.
+QList<QRect> tileRects(const QRect& area, int count, TileDirection direction);
+
+// Tiles the visible, non-minimised child windows of `area` in the order they
+// were created.
+void tileSubWindows(QMdiArea& area, TileDirection direction);
+
+}  // namespace vantiro::forms

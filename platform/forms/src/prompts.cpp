@@ -1,0 +1,141 @@
+#include "vantiro/forms/prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace vantiro::forms {
+
+QList<MsgAnswer> buttonsOf(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::Ok: return {MsgAnswer::Ok};
+    case MsgButtons::OkCancel: return {MsgAnswer::Ok, MsgAnswer::Cancel};
+    case MsgButtons::AbortRetryIgnore: return {MsgAnswer::Abort, MsgAnswer::Retry, MsgAnswer::Ignore};
+    case MsgButtons::YesNoCancel: return {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel};
+    case MsgButtons::YesNo: return {MsgAnswer::Yes, MsgAnswer::No};
+    case MsgButtons::RetryCancel: return {MsgAnswer::Retry, MsgAnswer::Cancel};
+  }
+  return {MsgAnswer::Ok};
+}
+
+QStringList qtFileFilters(const QString& pipeFilter) {
+  QStringList result;
+  const QStringList parts = pipeFilter.split('|');
+  static const QRegularExpression trailingPatterns(R"(\s*\([^()]*\)\s*$)");
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    description.remove(trailingPatterns);
+    QString patterns = parts[i + 1].trimmed();
+    patterns.replace(';', ' ');
+    result.append(QStringLiteral("%1 (%2)").arg(description, patterns));
+  }
+  return result;
+}
+
+namespace {
+
+QMessageBox::StandardButton standardButton(MsgAnswer answer) {
+  switch (answer) {
+    case MsgAnswer::Ok: return QMessageBox::Ok;
+    case MsgAnswer::Cancel: return QMessageBox::Cancel;
+    case MsgAnswer::Abort: return QMessageBox::Abort;
+    case MsgAnswer::Retry: return QMessageBox::Retry;
+    case MsgAnswer::Ignore: return QMessageBox::Ignore;
+    case MsgAnswer::Yes: return QMessageBox::Yes;
+    case MsgAnswer::No: return QMessageBox::No;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::Icon standardIcon(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Information: return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QString titleOrApplication(const QString& title) {
+  return title.isEmpty() ? QApplication::applicationName() : title;
+}
+
+class QtPrompts final : public Prompts {
+ public:
+  MsgAnswer messageBox(const MessageBoxRequest& request) override {
+    QMessageBox box(standardIcon(request.icon), titleOrApplication(request.title), request.text,
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    const QList<MsgAnswer> answers = buttonsOf(request.buttons);
+    for (MsgAnswer answer : answers) box.addButton(standardButton(answer));
+    box.setDefaultButton(standardButton(answers.first()));
+    const int pressed = box.exec();
+    for (MsgAnswer answer : answers) {
+      if (pressed == standardButton(answer)) return answer;
+    }
+    // Closed without a button: the box's cancel answer, or its only button.
+    return answers.contains(MsgAnswer::Cancel) ? MsgAnswer::Cancel : answers.last();
+  }
+
+  std::optional<QString> openFile(const FileDialogRequest& request) override {
+    const QStringList files = run(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
+    if (files.isEmpty()) return std::nullopt;
+    return files.first();
+  }
+
+  QStringList openFiles(const FileDialogRequest& request) override {
+    return run(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
+  }
+
+  std::optional<QString> saveFile(const FileDialogRequest& request) override {
+    const QStringList files = run(request, QFileDialog::AcceptSave, QFileDialog::AnyFile);
+    if (files.isEmpty()) return std::nullopt;
+    return files.first();
+  }
+
+  std::optional<QString> browseForFolder(const QString& title, const QString& initialFolder) override {
+    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
+  }
+
+ private:
+  static QStringList run(const FileDialogRequest& request, QFileDialog::AcceptMode accept,
+                         QFileDialog::FileMode mode) {
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialFolder);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    const QStringList filters = qtFileFilters(request.filter);
+    if (!filters.isEmpty()) {
+      dialog.setNameFilters(filters);
+      const int index = request.filterIndex - 1;
+      if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
+    }
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+  }
+};
+
+Prompts*& installed() {
+  static Prompts* service = nullptr;
+  return service;
+}
+
+}  // namespace
+
+Prompts& prompts() {
+  static QtPrompts real;
+  Prompts* service = installed();
+  return service ? *service : real;
+}
+
+void setPrompts(Prompts* service) { installed() = service; }
+
+ScopedPrompts::ScopedPrompts(Prompts& service) : previous_(installed()) { setPrompts(&service); }
+
+ScopedPrompts::~ScopedPrompts() { setPrompts(previous_); }
+
+}  // namespace vantiro::forms

@@ -1,0 +1,72 @@
+#include "vantiro/forms/colors.h"
+#include "vantiro/forms/float_progress_bar.h"
+#include "vantiro/forms/mdi_tiler.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace vantiro::forms;
+
+TEST(Colors, BgrValuesPutRedInTheLowByte) {
+  EXPECT_EQ(colorFromBgr(0xC000), QColor(0, 0xC0, 0));
+  EXPECT_EQ(colorFromBgr(255), QColor(255, 0, 0));
+  EXPECT_EQ(colorFromBgr(0xC0C0C0), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(colorFromBgr(0x123456), QColor(0x56, 0x34, 0x12));
+  EXPECT_EQ(bgrFromColor(QColor(0x56, 0x34, 0x12)), 0x123456u);
+}
+
+TEST(FloatProgressBar, HoldsRealNumbersAndRefusesValuesOutsideItsRange) {
+  FloatProgressBar bar;
+  EXPECT_TRUE(bar.setRange(0.0, 3.0));
+  EXPECT_TRUE(bar.setValue(1.5));
+  EXPECT_DOUBLE_EQ(bar.value(), 1.5);
+  EXPECT_EQ(bar.QProgressBar::value(), 5000);
+  EXPECT_EQ(bar.text(), "50%");
+
+  EXPECT_FALSE(bar.setValue(3.01));
+  EXPECT_FALSE(bar.setValue(-0.5));
+  EXPECT_DOUBLE_EQ(bar.value(), 1.5);
+  EXPECT_FALSE(bar.setMaximum(0.0));  // the maximum must stay above the minimum
+  EXPECT_DOUBLE_EQ(bar.maximum(), 3.0);
+
+  EXPECT_TRUE(bar.setMaximum(1.0));  // the value follows the range
+  EXPECT_DOUBLE_EQ(bar.value(), 1.0);
+  EXPECT_EQ(bar.text(), "100%");
+  EXPECT_TRUE(bar.setMinimum(-1.0));
+  EXPECT_TRUE(bar.setValue(0.0));
+  EXPECT_EQ(bar.QProgressBar::value(), 5000);
+}
+
+TEST(MdiTiler, SplitsTheAreaEvenlyWithTheRestToTheLast) {
+  const QRect area(0, 0, 301, 200);
+  EXPECT_EQ(tileRects(area, 2, TileDirection::Vertical),
+            (QList<QRect>{QRect(0, 0, 150, 200), QRect(150, 0, 151, 200)}));
+  EXPECT_EQ(tileRects(area, 2, TileDirection::Horizontal),
+            (QList<QRect>{QRect(0, 0, 301, 100), QRect(0, 100, 301, 100)}));
+  EXPECT_EQ(tileRects(area, 1, TileDirection::Vertical), (QList<QRect>{area}));
+  EXPECT_TRUE(tileRects(area, 0, TileDirection::Vertical).isEmpty());
+  EXPECT_TRUE(tileRects(QRect(0, 0, 0, 10), 2, TileDirection::Vertical).isEmpty());
+}
+
+TEST(MdiTiler, TilesVisibleWindowsInCreationOrder) {
+  QMdiArea area;
+  area.setFrameShape(QFrame::NoFrame);
+  area.resize(400, 300);
+  area.show();
+  QMdiSubWindow* first = area.addSubWindow(new QWidget);
+  QMdiSubWindow* second = area.addSubWindow(new QWidget);
+  QMdiSubWindow* hidden = area.addSubWindow(new QWidget);
+  first->show();
+  second->show();
+  hidden->hide();
+  second->showMaximized();
+
+  tileSubWindows(area, TileDirection::Vertical);
+  EXPECT_EQ(first->geometry(), QRect(0, 0, 200, 300));
+  EXPECT_EQ(second->geometry(), QRect(200, 0, 200, 300));
+  tileSubWindows(area, TileDirection::Horizontal);
+  EXPECT_EQ(first->geometry(), QRect(0, 0, 400, 150));
+  EXPECT_EQ(second->geometry(), QRect(0, 150, 400, 150));
+}

@@ -1,0 +1,240 @@
+#include "vantiro/videoedit/conversion_plan.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace vantiro::videoedit {
+
+namespace {
+
+QString num(double value) { return QString::number(value, 'f', 6); }
+QString num(int value) { return QString::number(value); }
+
+QString rateText(const FrameRate& rate) { return num(rate.num) + '/' + num(rate.den); }
+
+// MPEG-2 video knows only these rates; any other is taken to the nearest.
+FrameRate nearestMpeg2Rate(const FrameRate& rate) {
+  static const FrameRate allowed[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
+                                      {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
+  const FrameRate* best = &allowed[0];
+  for (const auto& candidate : allowed) {
+    if (std::abs(candidate.value() - rate.value()) < std::abs(best->value() - rate.value())) best = &candidate;
+  }
+  return *best;
+}
+
+// Inputs of the command: one per distinct (file, start, span), so a clip's
+// picture and sound are read from one input.
+class InputList {
+ public:
+  int indexOf(const TimelineClip& clip) {
+    const auto key = std::make_tuple(clip.path, clip.start, clip.span());
+    const auto found = m_index.constFind(key);
+    if (found != m_index.constEnd()) return *found;
+    const int index = static_cast<int>(m_index.size());
+    m_index.insert(key, index);
+    if (clip.start > 0.0) m_arguments << "-ss" << num(clip.start);
+    m_arguments << "-t" << num(clip.span()) << "-i" << fileUrl(clip.path);
+    return index;
+  }
+  const QStringList& arguments() const { return m_arguments; }
+
+ private:
+  QMap<std::tuple<QString, double, double>, int> m_index;
+  QStringList m_arguments;
+};
+
+QString fitFilter(const TimelineClip& clip, int width, int height) {
+  const QString size = num(width) + ':' + num(height);
+  switch (clip.stretchMode) {
+    case 1: {  // no resize: the picture keeps its pixels, cut or bordered to the frame
+      const int cropWidth = std::min(clip.media.width, width) & ~1;
+      const int cropHeight = std::min(clip.media.height, height) & ~1;
+      return "crop=" + num(std::max(cropWidth, 2)) + ':' + num(std::max(cropHeight, 2)) + ",pad=" + size + ":-1:-1";
+    }
+    case 2:  // keep the aspect ratio, letter box
+      return "scale=" + size + ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" + size + ":-1:-1";
+    case 3:  // keep the aspect ratio, fill the frame and cut the overhang
+      return "scale=" + size + ":force_original_aspect_ratio=increase,crop=" + size;
+    default:  // resize to fit the frame
+      return "scale=" + size;
+  }
+}
+
+QString channelLayout(int channels) { return channels == 1 ? "mono" : "stereo"; }
+
+// A DVD frame is shown 4:3 whatever its pixel count; other frames have square pixels.
+QString aspectFilter(const VideoOutputSettings& settings) {
+  const bool mpeg2 = settings.kind == OutputKind::Mpeg2 || settings.kind == OutputKind::DvdPal;
+  const bool dvdWidth = settings.width == 720 || settings.width == 704 || settings.width == 352;
+  const bool dvdHeight = settings.height == 480 || settings.height == 576 || settings.height == 240 ||
+                         settings.height == 288;
+  return mpeg2 && dvdWidth && dvdHeight ? QStringLiteral("setdar=4/3") : QStringLiteral("setsar=1");
+}
+
+// Appends one filter chain per clip and joins them; returns the label of the track.
+QString videoTrack(const Timeline& timeline, const VideoOutputSettings& settings, InputList& inputs,
+                   QStringList& graph) {
+  const bool gif = settings.kind == OutputKind::AnimatedGif;
+  const QString pixelFormat = gif ? QString() : QStringLiteral("format=yuv420p,");
+  const QString aspect = aspectFilter(settings);
+  QStringList labels;
+  for (const auto& clip : timeline.video) {
+    const QString label = "[v" + num(static_cast<int>(labels.size())) + ']';
+    const QString span = num(clip.span());
+    if (clip.media.hasVideo) {
+      graph << '[' + num(inputs.indexOf(clip)) + ":v:0]setpts=PTS-STARTPTS," + fitFilter(clip, settings.width, settings.height) +
+                   ",fps=" + rateText(settings.rate) + ',' + pixelFormat +
+                   aspect + ",tpad=stop_mode=clone:stop_duration=" + span + ",trim=duration=" + span +
+                   ",setpts=PTS-STARTPTS" + label;
+    } else {
+      graph << "color=c=black:s=" + num(settings.width) + 'x' + num(settings.height) + ":r=" + rateText(settings.rate) +
+                   ":d=" + span + ',' + pixelFormat + aspect + label;
+    }
+    labels << label;
+  }
+  if (labels.size() == 1) return labels.first();
+  graph << labels.join(QString()) + "concat=n=" + num(static_cast<int>(labels.size())) + ":v=1:a=0[vt]";
+  return "[vt]";
+}
+
+// The sound track, or "" when the timeline has no sound clip.
+QString audioTrack(const Timeline& timeline, int sampleRate, int channels, InputList& inputs, QStringList& graph) {
+  const QString layout = channelLayout(channels);
+  QStringList labels;
+  for (const auto& clip : timeline.audio) {
+    const QString label = "[a" + num(static_cast<int>(labels.size())) + ']';
+    const QString span = num(clip.span());
+    if (clip.media.hasAudio) {
+      graph << '[' + num(inputs.indexOf(clip)) + ":a:0]asetpts=PTS-STARTPTS,aresample=" + num(sampleRate) +
+                   ",aformat=sample_rates=" + num(sampleRate) + ":channel_layouts=" + layout +
+                   ",apad,atrim=duration=" + span + ",asetpts=PTS-STARTPTS" + label;
+    } else {
+      graph << "anullsrc=r=" + num(sampleRate) + ":cl=" + layout + ",atrim=duration=" + span + label;
+    }
+    labels << label;
+  }
+  if (labels.isEmpty()) return {};
+  if (labels.size() == 1) return labels.first();
+  graph << labels.join(QString()) + "concat=n=" + num(static_cast<int>(labels.size())) + ":v=0:a=1[at]";
+  return "[at]";
+}
+
+QStringList commandHead() {
+  // -xerror: a damaged input ends the conversion with an error instead of a
+  // file that silently freezes where the damage is.
+  return {"-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-xerror", "-progress", "pipe:1", "-y"};
+}
+
+QStringList videoEncoding(const VideoOutputSettings& settings, int sampleRate) {
+  const QString audioRate = num(sampleRate);
+  const QString audioBits = num(settings.audioBitRate);
+  switch (settings.kind) {
+    case OutputKind::DvdPal:
+      return {"-target", "pal-dvd"};
+    case OutputKind::Mpeg2: {
+      const int gop = settings.rate == FrameRate{25, 1} || settings.rate == FrameRate{50, 1} ? 15 : 18;
+      return {"-c:v", "mpeg2video", "-b:v", num(settings.videoBitRate), "-maxrate", "9000000", "-bufsize", "1835008",
+              "-g", num(gop), "-c:a", "ac3", "-b:a", audioBits, "-ar", audioRate,
+              "-f", "dvd", "-muxrate", "10080000", "-packetsize", "2048"};
+    }
+    case OutputKind::Avi:
+      return {"-c:v", "mpeg4", "-vtag", "XVID", "-q:v", "3", "-c:a", "libmp3lame", "-b:a", audioBits, "-ar", audioRate,
+              "-f", "avi"};
+    case OutputKind::Wmv:
+      return {"-c:v", "wmv2", "-b:v", "800000", "-c:a", "wmav2", "-b:a", audioBits, "-ar", audioRate, "-f", "asf"};
+    case OutputKind::QuickTime:
+      return {"-c:v", "libx264", "-preset", "fast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", audioBits,
+              "-ar", audioRate, "-movflags", "+faststart", "-f", settings.mp4 ? "mp4" : "mov"};
+    case OutputKind::AnimatedGif:
+      return {"-loop", "0", "-f", "gif"};
+    case OutputKind::Preview:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+FrameRate frameRateFromDouble(double rate) {
+  if (!(rate > 0.0) || !std::isfinite(rate)) return {25, 1};
+  for (int base : {24, 30, 60, 120}) {
+    const double ntsc = base * 1000.0 / 1001.0;
+    if (std::abs(rate - ntsc) < 0.006) return {base * 1000, 1001};
+  }
+  const double whole = std::round(rate);
+  if (std::abs(rate - whole) < 0.001) return {static_cast<int>(whole), 1};
+  return {static_cast<int>(std::lround(rate * 1000.0)), 1000};
+}
+
+ConversionPlan planVideoConversion(const Timeline& timeline, const VideoOutputSettings& requested,
+                                   const QString& outputFile) {
+  VideoOutputSettings settings = requested;
+  int sampleRate = settings.audioSampleRate;
+  if (settings.kind == OutputKind::Mpeg2 || settings.kind == OutputKind::DvdPal) {
+    settings.rate = nearestMpeg2Rate(settings.rate);
+    sampleRate = 48000;  // the only rate a DVD-Video player must play
+  }
+
+  InputList inputs;
+  QStringList graph;
+  const QString video = videoTrack(timeline, settings, inputs, graph);
+  const double total = timeline.videoLength();
+  QStringList maps{"-map", "[vo]"};
+
+  if (settings.kind == OutputKind::AnimatedGif) {
+    graph << video + "split[ga][gb]";
+    graph << "[ga]palettegen=max_colors=" + num(std::clamp(settings.gifColours, 2, 256)) + "[gp]";
+    graph << "[gb][gp]paletteuse[vo]";
+  } else {
+    graph << video + "null[vo]";
+    const QString layout = channelLayout(2);
+    const QString sound = audioTrack(timeline, sampleRate, 2, inputs, graph);
+    if (sound.isEmpty()) {
+      graph << "anullsrc=r=" + num(sampleRate) + ":cl=" + layout + ",atrim=duration=" + num(total) + "[ao]";
+    } else {
+      graph << sound + "apad,atrim=duration=" + num(total) + "[ao]";
+    }
+    maps << "-map" << "[ao]";
+  }
+
+  ConversionPlan plan;
+  plan.totalSeconds = total;
+  plan.arguments = commandHead() + inputs.arguments() + QStringList{"-filter_complex", graph.join(';')} + maps +
+                   videoEncoding(settings, sampleRate) + QStringList{fileUrl(outputFile)};
+  return plan;
+}
+
+ConversionPlan planAudioSave(const Timeline& timeline, const AudioOutputSettings& settings, const QString& outputFile) {
+  InputList inputs;
+  QStringList graph;
+  const QString sound = audioTrack(timeline, settings.sampleRate, settings.channels, inputs, graph);
+  graph << sound + "anull[ao]";
+
+  QStringList encoding;
+  const QString bits = num(settings.bitRateKbps * 1000);
+  switch (settings.kind) {
+    case AudioFileKind::Mp3:
+      encoding = {"-c:a", "libmp3lame", "-b:a", bits, "-f", "mp3"};
+      break;
+    case AudioFileKind::Wma:
+      encoding = {"-c:a", "wmav2", "-b:a", bits, "-f", "asf"};
+      break;
+    case AudioFileKind::Wav: {
+      const char* codec = settings.bytesPerSample == 1 ? "pcm_u8" : settings.bytesPerSample == 3 ? "pcm_s24le" : "pcm_s16le";
+      encoding = {"-c:a", codec, "-f", "wav"};
+      break;
+    }
+  }
+  ConversionPlan plan;
+  plan.totalSeconds = timeline.audioLength();
+  plan.arguments = commandHead() + inputs.arguments() + QStringList{"-filter_complex", graph.join(';'), "-map", "[ao]"} +
+                   QStringList{"-ar", num(settings.sampleRate), "-ac", num(settings.channels)} + encoding +
+                   QStringList{fileUrl(outputFile)};
+  return plan;
+}
+
+}  // namespace vantiro::videoedit

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace vantiro::videoedit::testing {
+
+// The QApplication every widget test needs, made once.
+void ensureApplication();
+
+// A fresh folder for one test, inside the test's sandbox.
+QString freshFolder(const QString& name);
+
+struct ClipSpec {
+  double seconds = 2.0;
+  QString size = "160x120";
+  QString rate = "25";
+  int frequency = 440;
+  bool picture = true;
+  bool sound = true;
+  QString pictureSource = "testsrc";  // a lavfi video source, with or without options
+};
+
+// Writes a test clip with ffmpeg's lavfi sources; the container follows the
+// extension. Returns false when ffmpeg failed.
+bool makeClip(const QString& path, const ClipSpec& spec = {});
+
+// Runs a program with an argument list; returns its exit code (-1 when it
+// could not run) and stores its standard output.
+int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+               QByteArray* errors = nullptr);
+
+// Loudest sample, in dB, of a file's sound between two times (ffmpeg's
+// volumedetect); -100 when nothing could be measured.
+double maxVolume(const QString& path, double start, double seconds);
+
+// ffprobe's JSON description (format and streams) of a file.
+QJsonObject ffprobe(const QString& path);
+QJsonObject firstStream(const QJsonObject& probe, const QString& codecType);
+double rateOf(const QJsonObject& stream);  // r_frame_rate as a number
+
+}  // namespace vantiro::videoedit::testing

@@ -1,0 +1,257 @@
+#include "vantiro/shell/main_form.h"
+
+#include "vantiro/core/temp_root.h"
+#include "vantiro/core/twips.h"
+#include "vantiro/forms/form_runtime.h"
+#include "vantiro/forms/mdi_tiler.h"
+#include "vantiro/shell/capacity_bar.h"
+#include "vantiro/shell/log.h"
+#include "vantiro/shell/option_keys.h"
+#include "vantiro/shell/system_info.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace vantiro::shell {
+
+namespace {
+
+using core::pixelsToTwips;
+using core::twipsToPixels;
+
+// Window rectangle keys and their defaults, in twips, in the order restored.
+struct Side {
+  const char* key;
+  float defaultTwips;
+};
+constexpr Side kSides[] = {{"MainLeft", 400}, {"MainTop", 400}, {"MainWidth", 11550}, {"MainHeight", 7200}};
+enum SideIndex { Left, Top, Width, Height };
+
+constexpr std::uint32_t kCapacityBack = 0xC0C0C0;
+constexpr std::uint32_t kCapacityGreen = 0xC000;
+
+// Twips as a pixel coordinate; nothing when the value cannot be one.
+std::optional<int> pixelsOf(float twips) {
+  const double pixels = static_cast<double>(twips) / core::kTwipsPerPixel;
+  if (!std::isfinite(pixels) || std::fabs(pixels) > QWIDGETSIZE_MAX) return std::nullopt;
+  return twipsToPixels(twips);
+}
+
+}  // namespace
+
+MainForm::MainForm() = default;
+
+MainForm::~MainForm() = default;
+
+void MainForm::onInitialize() {
+  createTempFolder();
+  deleteOldLog();
+  WriteLog(QString(48, '-'));
+  WriteLog(QString(17, ' ') + "Vantiro Log");
+  WriteLog(QString(48, '-'));
+  WriteLog(QString());
+  WriteLog("Initialize");
+  isShutDown = false;
+  setWindowTitle(kCaption);
+  ensureLoaded();  // the caption is the window's first use: it loads here
+  WriteLog(kCaption);
+  mdiUnloading = false;
+  fileSystemVal = 3;
+  isDao = false;
+  getLastPosition();
+  WriteLog("getLastPosition");
+  getSettings();
+  WriteLog("getSettings");
+}
+
+void MainForm::onLoad() {
+  buildControls();
+  // Design-time rectangle, until the stored one is restored.
+  move(twipsToPixels(kSides[Left].defaultTwips), twipsToPixels(kSides[Top].defaultTwips));
+  resize(twipsToPixels(kSides[Width].defaultTwips), twipsToPixels(kSides[Height].defaultTwips));
+
+  osType = std::make_unique<DetectOsType>();
+  WriteLog("OS Type " + osType->WindowsName());
+  if (GetShellLibMajorVersion() < 6) show();
+  setToolbarFlatStyle(Toolbar1, false, true);
+  setToolbarButtonCaption(Toolbar1, 1, "Start");
+  setToolbarButtonCaption(Toolbar1, 2, "Browser");
+  setToolbarButtonCaption(Toolbar1, 4, "Remove");
+  setToolbarButtonCaption(Toolbar1, 5, "Remove All");
+  setToolbarButtonCaption(Toolbar1, 6, "Burn Disc");
+  setToolbarButtonCaption(Toolbar1, 7, "Support");
+  WriteLog("ToolBar Set");
+}
+
+void MainForm::createTempFolder() { core::ensureTempRoot(); }
+
+void MainForm::deleteOldLog() { deleteLogFile(); }
+
+void MainForm::setToolbarFlatStyle(QToolBar* toolbar, bool listStyle, bool keepWrapable) {
+  // Flat buttons with the caption under the icon, or beside it in list style.
+  // A Qt toolbar never wraps its buttons onto a second row, so there is no
+  // wrapping style to keep or drop.
+  (void)keepWrapable;
+  toolbar->setToolButtonStyle(listStyle ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+  for (QAction* action : toolbar->actions()) {
+    if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action))) button->setAutoRaise(true);
+  }
+}
+
+void MainForm::setToolbarButtonCaption(QToolBar* toolbar, int buttonIndex, const QString& caption) {
+  const QList<QAction*> buttons = toolbar->actions();
+  if (buttonIndex < 1 || buttonIndex > buttons.size()) return;
+  buttons[buttonIndex - 1]->setText(caption);
+}
+
+void MainForm::getLastPosition() {
+  for (int side = Left; side <= Height; ++side) {
+    const auto twips = settings_.getSingle(kSettingsSection, kSides[side].key, kSides[side].defaultTwips);
+    const auto pixels = twips ? pixelsOf(*twips) : std::nullopt;
+    // A value that is no number (or no size) ends the restoring at its key.
+    if (!pixels || (side >= Width && *pixels < 0)) return;
+    switch (side) {
+      case Left: move(*pixels, y()); break;
+      case Top: move(x(), *pixels); break;
+      case Width: resize(*pixels, height()); break;
+      case Height: resize(width(), *pixels); break;
+    }
+    restoredTwips_[side] = *twips;
+  }
+}
+
+void MainForm::saveWindowRectangle() {
+  const int pixels[] = {x(), y(), width(), height()};
+  for (int side = Left; side <= Height; ++side) {
+    const auto& restored = restoredTwips_[side];
+    const bool unmoved = restored && pixelsOf(*restored) == pixels[side];
+    const float twips = unmoved ? *restored : static_cast<float>(pixelsToTwips(pixels[side]));
+    settings_.saveSingle(kSettingsSection, kSides[side].key, twips);
+  }
+}
+
+void MainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (isLoaded()) resizeTheForms();
+}
+
+void MainForm::resizeTheForms() {
+  Picture1->setFixedHeight(twipsToPixels(300));
+  const double barWidthTwips = pixelsToTwips(width()) - 130;
+  // A negative width cannot be set; the layout ends here.
+  if (barWidthTwips < 0) return;
+  ProgressBarCapacity->setGeometry(twipsToPixels(100), twipsToPixels(85), twipsToPixels(barWidthTwips),
+                                   twipsToPixels(120));
+
+  QAction* viewHorizontal = menuItem("mnuViewHorizontal");
+  viewHorizontal->setChecked(settings_.getBool(kSettingsSection, viewHorizontal->text(), false));
+  const auto direction = viewHorizontal->isChecked() ? forms::TileDirection::Horizontal
+                                                     : forms::TileDirection::Vertical;
+  if (formShowing.isNull()) {
+    forms::tileSubWindows(*mdiArea_, direction);
+  } else if (!mdiUnloading) {
+    activateProjectWindow();
+    forms::tileSubWindows(*mdiArea_, direction);
+  }
+}
+
+void MainForm::activateProjectWindow() {
+  if (formShowing.isNull()) return;
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(formShowing->parentWidget())) {
+    mdiArea_->setActiveSubWindow(frame);
+  }
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+  event->setAccepted(closeMainWindow());
+  if (event->isAccepted()) emit closed();
+}
+
+// An MDI area does not ask its children before it closes, so the close runs
+// explicitly: the main window's query-unload, then every child is asked and
+// unloaded, then the main window's own unload.
+bool MainForm::closeMainWindow() {
+  mdiUnloading = true;
+
+  QList<forms::Form*> children;
+  for (QMdiSubWindow* frame : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+    if (auto* child = dynamic_cast<forms::Form*>(frame->widget()); child && !child->isUnloaded()) {
+      children.append(child);
+    }
+  }
+  for (forms::Form* child : children) {
+    if (!forms::forms().queryUnload(child, forms::UnloadMode::MdiForm)) return false;
+  }
+  for (forms::Form* child : children) {
+    if (!forms::forms().unload(child, forms::UnloadMode::MdiForm, true)) return false;
+  }
+
+  if (formShowing.isNull()) {
+    mdiUnloading = false;
+    return false;
+  }
+  if (!formShowing->mblnUnloadOk) return false;
+
+  // Every other open window, the last opened first.
+  const QList<forms::Form*> open = forms::forms().loadedForms();
+  for (qsizetype i = open.size() - 1; i >= 0; --i) {
+    if (open[i] != this) forms::forms().unload(open[i]);
+  }
+  if (!isMinimized()) saveWindowRectangle();
+  return true;
+}
+
+void MainForm::showProject(const QString& runModeKey) { (void)runModeKey; }
+
+void MainForm::resetStatus() {
+  statusPanel1_->setText(QString());
+  ProgressBarCapacityVal(0, kCapacityGreen);
+}
+
+void MainForm::ProgressBarCapacityVal(int value, std::uint32_t colour) {
+  DrawPercentBar(*ProgressBarCapacity, value, kCapacityBack, colour);
+}
+
+void MainForm::Cancel() {
+  if (!formShowing.isNull()) formShowing->Cancel();
+}
+
+bool MainForm::isMainWindowVisible() const { return isVisible(); }
+
+void MainForm::setMainWindowVisible(bool visible) { setVisible(visible); }
+
+QString MainForm::statusText(int panel) const { return panel == 1 ? statusPanel1_->text() : QString(); }
+
+void MainForm::setStatusText(const QString& text, int panel) {
+  if (panel == 1) statusPanel1_->setText(text);
+}
+
+bool MainForm::isToolbarEnabled() const { return Toolbar1->isEnabled(); }
+
+void MainForm::setToolbarEnabled(bool enabled) { Toolbar1->setEnabled(enabled); }
+
+void MainForm::popupEditMenu(const QPoint& globalPosition) {
+  setTopMenuEnabled(mnuEdit, true);
+  mnuEdit->exec(globalPosition);
+}
+
+void MainForm::setMenuItemEnabled(const QString& name, bool enabled) {
+  for (QMenu* menu : {mnuFile, mnuEdit, mnuSettings, mnuFileSystem, mnuHelp}) {
+    if (menu->objectName() == name) return setTopMenuEnabled(menu, enabled);
+  }
+  if (QAction* item = menuItem(name)) item->setEnabled(enabled);
+}
+
+void MainForm::setMenuItemVisible(const QString& name, bool visible) {
+  if (QAction* item = menuItem(name)) item->setVisible(visible);
+}
+
+}  // namespace vantiro::shell

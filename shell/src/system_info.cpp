@@ -1,0 +1,7 @@
+#include "vantiro/shell/system_info.h"
+
+namespace vantiro::shell {
+
+int GetShellLibMajorVersion() { return 6; }
+
+}  // namespace vantiro::shell
