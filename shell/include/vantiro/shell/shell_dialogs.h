@@ -1,0 +1,16 @@
+#pragma once
+
+namespace vantiro::forms {
+class FormRuntime;
+}
+
+namespace vantiro::shell {
+
+class ShellApi;
+
+// Registers the shell's shared dialogs for the project forms: the status
+// dialog family ("BurnStatusDialog", "StatusDialogVideoConversion",
+// "BurnStatusDialogVideoDVD", "BurnStatusDialogVideo").
+void registerShellDialogs(forms::FormRuntime& runtime, ShellApi& shell);
+
+}  // namespace vantiro::shell
