@@ -182,9 +182,10 @@ void BurnStatusDialog::onUnload(bool& cancel) {
   (void)cancel;
   unsetCursor();
   if (!config_.cancelsWhenUnloadedBelowFull) return;
-  // Closing before the bar is full cancels the job. When the job form's own
-  // Cancel is what unloads the dialog, the runtime returns at once from that
-  // nested unload, so the form is not asked twice.
+  // Closing before the bar is full cancels the job. The form is still asked
+  // only once when its own Cancel unloads the dialog: an unload nested in this
+  // one returns at once, and the main window does not pass on a Cancel that
+  // arrives while it is passing one on.
   const forms::FloatProgressBar* total = bar(config_.totalBar);
   if (total != nullptr && total->value() < 100.0) shell_.Cancel();
 }
