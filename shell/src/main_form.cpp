@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -221,7 +222,12 @@ void MainForm::ProgressBarCapacityVal(int value, std::uint32_t colour) {
 }
 
 void MainForm::Cancel() {
-  if (!formShowing.isNull()) formShowing->Cancel();
+  // A form's Cancel may unload its status dialog, and that dialog's unload
+  // asks to cancel again: the same request, which the form gets only once.
+  // A form already unloaded (the main window closing) has nothing to cancel.
+  if (formShowing.isNull() || formShowing->isUnloaded() || cancelling_) return;
+  const QScopedValueRollback<bool> busy(cancelling_, true);
+  formShowing->Cancel();
 }
 
 bool MainForm::isMainWindowVisible() const { return isVisible(); }
