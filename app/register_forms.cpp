@@ -3,6 +3,7 @@
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/shell/placeholder_project_forms.h"
 #include "vantiro/shell/shell_api.h"
+#include "vantiro/shell/shell_dialogs.h"
 
 namespace vantiro::app {
 
@@ -10,6 +11,7 @@ void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   // Stand-ins for every project form first; each subsystem registers its real
   // forms after them, under the same names.
   shell::registerPlaceholderProjectForms(runtime, shell);
+  shell::registerShellDialogs(runtime, shell);
 }
 
 }  // namespace vantiro::app

@@ -99,6 +99,7 @@ Run best(const std::vector<std::string>& argv, const std::string& output, const 
   Run b{1e9, 0};
   for (int i = 0; i < 3; ++i) {
     fs::remove(output);
+    ::sync();  // every run starts without dirty pages of the one before
     const Run r = spawnAndWait(argv, stdoutPath);
     if (r.seconds < b.seconds) b = r;
   }

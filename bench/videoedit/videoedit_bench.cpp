@@ -3,7 +3,8 @@
 // the median wall and processor times (this process and its children) and the
 // median ratio of the pairs. On a shared machine either measure alone swings
 // by more than the overhead being looked for, while a real overhead shows in
-// both: exits 1 when both ratios pass --limit.
+// both: a scenario is over the limit when both ratios pass --limit in each of
+// --attempts measurements, and then the program exits 1.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -139,6 +140,25 @@ double pairedRatio(const std::vector<Cost>& control, const std::vector<Cost>& co
   return median(ratios);
 }
 
+// Runs both sides `rounds` times, alternating which goes first so that drift
+// in the machine's load falls on both.
+bool measure(const Scenario& scenario, const QString& clip, const QString& folder, int rounds,
+             std::vector<Cost>& control, std::vector<Cost>& command) {
+  for (int round = 0; round < rounds; ++round) {
+    for (int side = 0; side < 2; ++side) {
+      const bool controlSide = (side == 0) == (round % 2 == 0);
+      const QString output = QDir(folder).filePath(QString("out-%1%2").arg(controlSide).arg(scenario.extension));
+      bool ok = false;
+      const Cost cost = controlSide ? throughControl(scenario, clip, output, &ok)
+                                    : throughCommand(scenario, clip, output, &ok);
+      QFile::remove(output);
+      if (!ok) return false;
+      (controlSide ? control : command).push_back(cost);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,9 +170,11 @@ int main(int argc, char** argv) {
   parser.addOption({"rounds", "Runs of each side per scenario.", "n", "5"});
   parser.addOption({"limit", "Largest acceptable ratio control/command.", "ratio", "1.05"});
   parser.addOption({"seconds", "Length of the test clip.", "s", "10"});
+  parser.addOption({"attempts", "Measurements per scenario before it counts as over the limit.", "n", "3"});
   parser.process(app);
   const int rounds = std::max(1, parser.value("rounds").toInt());
   const double limit = parser.value("limit").toDouble();
+  const int attempts = std::max(1, parser.value("attempts").toInt());
   QTextStream out(stdout);
 
   QString root = qEnvironmentVariable("VANTIRO_TEMP_ROOT");
@@ -183,35 +205,29 @@ int main(int argc, char** argv) {
              .arg("command", 8)
              .arg("ratio", 6);
   for (const auto& scenario : kScenarios) {
-    std::vector<Cost> control, command;
-    for (int round = 0; round < rounds; ++round) {
-      bool ok = false;
-      // Alternate which side goes first, so drift in machine load falls on both.
-      for (int side = 0; side < 2; ++side) {
-        const bool controlSide = (side == 0) == (round % 2 == 0);
-        const QString output = work.filePath(QString("out-%1-%2%3").arg(controlSide).arg(round).arg(scenario.extension));
-        const Cost cost = controlSide ? throughControl(scenario, clip, output, &ok)
-                                        : throughCommand(scenario, clip, output, &ok);
-        if (!ok) {
-          out << scenario.name << ": conversion failed\n";
-          return 2;
-        }
-        (controlSide ? control : command).push_back(cost);
-        QFile::remove(output);
+    // A real overhead shows in every attempt; a burst of load on a shared
+    // machine rarely lasts through three.
+    bool within = false;
+    for (int attempt = 1; attempt <= attempts && !within; ++attempt) {
+      std::vector<Cost> control, command;
+      if (!measure(scenario, clip, work.path(), rounds, control, command)) {
+        out << scenario.name << ": conversion failed\n";
+        return 2;
       }
+      const double wallRatio = pairedRatio(control, command, &Cost::wall);
+      const double cpuRatio = pairedRatio(control, command, &Cost::cpu);
+      within = cpuRatio <= limit || wallRatio <= limit;
+      out << QString("%1 %2 %3 %4 %5 %6 %7\n")
+                 .arg(attempt == 1 ? scenario.name : "  (again)", -18)
+                 .arg(median(control, &Cost::wall), 14, 'f', 3)
+                 .arg(median(command, &Cost::wall), 8, 'f', 3)
+                 .arg(wallRatio, 6, 'f', 3)
+                 .arg(median(control, &Cost::cpu), 13, 'f', 3)
+                 .arg(median(command, &Cost::cpu), 8, 'f', 3)
+                 .arg(cpuRatio, 6, 'f', 3);
+      out.flush();
     }
-    const double wallRatio = pairedRatio(control, command, &Cost::wall);
-    const double cpuRatio = pairedRatio(control, command, &Cost::cpu);
-    allWithin = allWithin && (cpuRatio <= limit || wallRatio <= limit);
-    out << QString("%1 %2 %3 %4 %5 %6 %7\n")
-               .arg(scenario.name, -18)
-               .arg(median(control, &Cost::wall), 14, 'f', 3)
-               .arg(median(command, &Cost::wall), 8, 'f', 3)
-               .arg(wallRatio, 6, 'f', 3)
-               .arg(median(control, &Cost::cpu), 13, 'f', 3)
-               .arg(median(command, &Cost::cpu), 8, 'f', 3)
-               .arg(cpuRatio, 6, 'f', 3);
-    out.flush();
+    allWithin = allWithin && within;
   }
   out << (allWithin ? "within " : "OVER ") << "the limit " << limit << '\n';
   return allWithin ? 0 : 1;

@@ -66,6 +66,15 @@ void Put(uint8_t* out, int line, const Command& c) {
   std::memcpy(out + static_cast<size_t>(line - 1) * kNavCommandSize, c.data(), c.size());
 }
 
+// Lines 1 to 4: on the first entry a disc without a main menu starts title 1.
+void EncodeFirstEntry(uint8_t* out, int titleCount) {
+  const auto menuLine = static_cast<uint8_t>(2 * titleCount + 7);
+  Put(out, 1, GotoIf(kRegEndedTitle, kCmpNotEqual, 0, 5));
+  Put(out, 2, GotoIf(kRegNoMainMenu, kCmpEqual, 0, menuLine));
+  Put(out, 3, JumpTT(1));
+  Put(out, 4, Goto(menuLine));
+}
+
 // The main menu's pre commands: on the first entry (GPRM3 = 0) play title 1
 // when there is no main menu; after title t ended, jump to title t + 1 while
 // the advance is on; otherwise fall through to the no-operation lines at L
@@ -73,10 +82,7 @@ void Put(uint8_t* out, int line, const Command& c) {
 void EncodeMainMenu(uint8_t* out, int titleCount) {
   const int n = titleCount;
   const auto menuLine = static_cast<uint8_t>(2 * n + 7);
-  Put(out, 1, GotoIf(kRegEndedTitle, kCmpNotEqual, 0, 5));
-  Put(out, 2, GotoIf(kRegNoMainMenu, kCmpEqual, 0, menuLine));
-  Put(out, 3, JumpTT(1));
-  Put(out, 4, Goto(menuLine));
+  EncodeFirstEntry(out, titleCount);
   Put(out, 5, GotoIf(kRegInTitle, kCmpNotEqual, 1, menuLine));
   Put(out, 6, GotoIf(kRegAdvance, kCmpEqual, 0, menuLine));
   for (int k = 2; k <= n; ++k) {
@@ -114,10 +120,13 @@ int32_t EncodePgcCommands(int set, int titleNumber, int titleCount, uint8_t* out
       Put(out, 7, JumpSSToMainMenu());
       return kOk;
     case kCmdSetMainMenu:
-      // Without auto-next every line stays a no-operation and the menu plays.
+      // Without auto-next the lines stay no-operations and the menu plays.
       std::memset(out, 0, static_cast<size_t>(GetPgcCommandCounts(kPgcMainMenu, titleCount).pre) * kNavCommandSize);
       if (secondFlag > 0) {
         EncodeMainMenu(out, titleCount);
+      } else if (noMainMenu != 0) {
+        // Without a main menu there would be nothing to play at all.
+        EncodeFirstEntry(out, titleCount);
       }
       return kOk;
     case kCmdSetTitleMenu:

@@ -7,6 +7,7 @@
 #include "field_encoders.h"
 #include "ostrevane/error_codes.h"
 #include "stream_info.h"
+#include "vob_source.h"
 
 namespace ostrevane {
 namespace {
@@ -157,6 +158,43 @@ int32_t CPgcBlock::BuildPgc(std::span<const PgcCell> cells, const PgcSource* sou
   }
   m_data = std::move(pgc);
   return kOk;
+}
+
+int32_t CPgcBlock::BuildPgc(int cellCount, const CellInfo* cells, const CVobSource* source, int kind,
+                            int titleNumber, int titleCount, const MenuPalette* palette, int noMainMenu,
+                            int autoNext) {
+  m_data = {};
+  if (cellCount > kMaxPgcCells) {
+    return kErrTooManyChapters;
+  }
+  std::vector<PgcCell> pgcCells;
+  for (int i = 0; cells != nullptr && i < cellCount; ++i) {
+    const CellInfo& cell = cells[i];
+    PgcCell entry;
+    entry.duration = cell.duration;
+    if (!cell.vobus.empty()) {
+      entry.firstVobuStart = static_cast<uint32_t>(cell.vobus.front().outNavLbn);
+      entry.lastVobuStart = static_cast<uint32_t>(cell.vobus.back().outNavLbn);
+      entry.lastVobuEnd = static_cast<uint32_t>(cell.vobus.back().outLastLbn);
+    }
+    entry.partIndex = cell.partIndex;
+    entry.cellInPart = cell.cellInPart;
+    pgcCells.push_back(entry);
+  }
+  std::vector<int32_t> chapterCells;
+  PgcSource pgcSource;
+  if (source != nullptr) {
+    if (source->chapterCount > kMaxPgcPrograms) {
+      return kErrPgcTooManyPrograms;
+    }
+    for (int32_t c = 0; c < source->chapterCount; ++c) {
+      chapterCells.push_back(source->chapters[static_cast<size_t>(c)].cellIndex);
+    }
+    pgcSource.chapterCells = chapterCells;
+    pgcSource.videoStandard = source->video.standard;
+  }
+  return BuildPgc(pgcCells, source ? &pgcSource : nullptr, kind, titleNumber, titleCount, palette, noMainMenu,
+                  autoNext);
 }
 
 }  // namespace ostrevane

@@ -18,6 +18,9 @@ inline constexpr int kMaxPgcCells = 99;
 inline constexpr int kMaxPgcPrograms = 99;
 inline constexpr int kPgcGiSize = 236;
 
+struct CellInfo;
+class CVobSource;
+
 // What a PGC needs of one cell of an analysed source, its sectors being the
 // output positions after the VOB was written, counted from the start of the
 // VOB set.
@@ -48,6 +51,11 @@ class CPgcBlock {
   // without memory; or the command encoder's error. The earlier image is gone
   // in every case.
   int32_t BuildPgc(std::span<const PgcCell> cells, const PgcSource* source, int kind, int titleNumber,
+                   int titleCount, const MenuPalette* palette, int noMainMenu, int autoNext);
+  // The same from the cells of a source after its VOB was written (their
+  // VOBUs' output addresses) and from the source's chapters and standard;
+  // cells and source may be null.
+  int32_t BuildPgc(int cellCount, const CellInfo* cells, const CVobSource* source, int kind, int titleNumber,
                    int titleCount, const MenuPalette* palette, int noMainMenu, int autoNext);
 
   const uint8_t* Data() const { return m_data.data(); }

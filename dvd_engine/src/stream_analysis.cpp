@@ -60,6 +60,14 @@ int32_t CVobSource::TotalVobuCount() const {
   return count;
 }
 
+std::vector<int32_t> CVobSource::ChapterCells() const {
+  std::vector<int32_t> cellsOfChapters;
+  for (int32_t c = 0; c < chapterCount; ++c) {
+    cellsOfChapters.push_back(chapters[static_cast<size_t>(c)].cellIndex);
+  }
+  return cellsOfChapters;
+}
+
 int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, bool isMenu, bool isMainMenu,
                             int32_t titleIndex) {
   StepProgress progress(AnalyzePhase(isMenu, isMainMenu), titleIndex);

@@ -98,6 +98,8 @@ class CVobSource {
   void ResetAnalysis();
 
   int32_t TotalVobuCount() const;
+  // Per chapter, the index of the cell it begins (the program map of its PGC).
+  std::vector<int32_t> ChapterCells() const;
 };
 
 // The VOB file of a menu (titleIndex -1 for the main menu) or of part

@@ -201,12 +201,5 @@ TEST_F(EngineTitleTest, InitForgetsEverything) {
   EXPECT_NE(engine.GetSettingData(), nullptr);
 }
 
-TEST_F(EngineTitleTest, BuildIsRefusedUntilTheBuildStepsExist) {
-  AddTitles(1);
-  const int32_t result = engine.Build(nullptr);
-  EXPECT_LT(result, 0);
-  EXPECT_EQ(ErrorText(result), u"Internal error, please contact provider for help.");
-}
-
 }  // namespace
 }  // namespace ostrevane_test

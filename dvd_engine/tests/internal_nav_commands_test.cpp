@@ -2,44 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model.h"
+#include "nav_command_text.h"
 #include "nav_commands.h"
 
 namespace ostrevane_test {
 namespace {
 
 using namespace ostrevane;
-using Bytes = std::vector<uint8_t>;
-
-std::string Hex(const uint8_t* p, size_t n) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    if (i) {
-      out += ' ';
-    }
-    out += kDigits[p[i] >> 4];
-    out += kDigits[p[i] & 15];
-  }
-  return out;
-}
-
-// The commands of a set as lines of hex text, one per command.
-std::vector<std::string> Lines(int set, int count, int title, int titles, int noMainMenu, int secondFlag) {
-  Bytes out(static_cast<size_t>(count) * 8, 0xEE);
-  EXPECT_EQ(EncodePgcCommands(set, title, titles, out.data(), noMainMenu, secondFlag), 0);
-  std::vector<std::string> lines;
-  for (int i = 0; i < count; ++i) {
-    lines.push_back(Hex(out.data() + 8 * i, 8));
-  }
-  return lines;
-}
-
-const std::string kNop = "00 00 00 00 00 00 00 00";
 
 TEST(EngineNavCommands, CommandCountsOfEveryKind) {
   const struct {

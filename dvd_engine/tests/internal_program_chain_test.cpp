@@ -9,6 +9,7 @@
 #include "field_encoders.h"
 #include "program_chain.h"
 #include "stream_info.h"
+#include "vob_source.h"
 
 namespace ostrevane_test {
 namespace {
@@ -165,6 +166,51 @@ TEST(EngineProgramChain, PlaybackTimeSkipsCellsWithoutDuration) {
   EXPECT_EQ(ReadBE32(p + 4), 0x000003C0u);
   const size_t playbackAt = ReadBE16(p + 232);
   EXPECT_EQ(ReadBE32(p + playbackAt + 4), 0x000000C0u);
+}
+
+// From an analysed and written source: the cells' output addresses, the
+// chapters' first cells and the source's standard.
+TEST(EngineProgramChain, FromAWrittenSource) {
+  CVobSource source;
+  source.video.standard = kPal;
+  source.cells.resize(3);
+  const int32_t addresses[3][4] = {{0, 10, 20, 30}, {31, 40, 0, 0}, {0, 12, 0, 0}};  // NAV, last per VOBU
+  const int counts[3] = {2, 1, 1};
+  for (size_t i = 0; i < 3; ++i) {
+    CellInfo& cell = source.cells[i];
+    cell.vobus.resize(static_cast<size_t>(counts[i]));
+    for (size_t k = 0; k < cell.vobus.size(); ++k) {
+      cell.vobus[k].navSector = 9999;  // source positions are never used
+      cell.vobus[k].outNavLbn = addresses[i][2 * k];
+      cell.vobus[k].outLastLbn = addresses[i][2 * k + 1];
+    }
+    cell.duration = 2.0 * static_cast<double>(i + 1);
+  }
+  source.cells[2].partIndex = 1;
+  source.cellCount = 3;
+  source.chapterCount = 2;
+  source.chapters[0].cellIndex = 0;
+  source.chapters[1].cellIndex = 2;
+
+  CPgcBlock pgc;
+  ASSERT_EQ(pgc.BuildPgc(source.cellCount, source.cells.data(), &source, kPgcTitle, 1, 1, nullptr, 0, 1), 0);
+  ASSERT_EQ(static_cast<int32_t>(pgc.Size()), CalcPgcSize(2, 3, kPgcTitle, 1));
+  const uint8_t* p = pgc.Data();
+  EXPECT_EQ(Bytes(pgc, 2, 6), (std::vector<uint8_t>{2, 3, 0x00, 0x00, 0x12, 0x40}));  // 12 s at 25 frames
+  EXPECT_EQ(Bytes(pgc, ReadBE16(p + 230), 2), (std::vector<uint8_t>{1, 3}));
+  const size_t playbackAt = ReadBE16(p + 232);
+  EXPECT_EQ(ReadBE32(p + playbackAt + 8), 0u);
+  EXPECT_EQ(ReadBE32(p + playbackAt + 16), 20u);
+  EXPECT_EQ(ReadBE32(p + playbackAt + 20), 30u);
+  EXPECT_EQ(ReadBE32(p + playbackAt + 24 + 8), 31u);
+  EXPECT_EQ(ReadBE32(p + playbackAt + 24 + 20), 40u);
+  EXPECT_EQ(Bytes(pgc, ReadBE16(p + 234), 12), (std::vector<uint8_t>{0, 1, 0, 1, 0, 1, 0, 1, 0, 2, 0, 1}));
+
+  // The video manager's PGCs without a source or cells.
+  ASSERT_EQ(pgc.BuildPgc(0, nullptr, nullptr, kPgcFirstPlay, 1, 3, nullptr, 1, 1), 0);
+  EXPECT_EQ(pgc.Size(), 300u);
+  source.chapterCount = 100;
+  EXPECT_EQ(pgc.BuildPgc(source.cellCount, source.cells.data(), &source, kPgcTitle, 1, 1, nullptr, 0, 1), -1006);
 }
 
 TEST(EngineProgramChain, TooManyCellsLeavesNothing) {

@@ -1,23 +1,14 @@
 #pragma once
-// Test support for the stream tests: a private folder, outside programs run
-// with an argument list, DVD streams made with ffmpeg, file bytes and a
-// recorder of the progress the build steps report.
+// Program streams made by ffmpeg for the stream tests, and a recorder of the
+// progress the build steps report.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "build_progress.h"
+#include "test_support.h"
 
-namespace ostrevane::testing {
-
-// A fresh folder under the test's sandbox.
-std::string MakeTestDir(const std::string& name);
-
-// Exit status of the program, or -1 when it could not be started; its
-// standard output and error go to logFile (or are dropped).
-int RunProgram(const std::vector<std::string>& argv, const std::string& logFile = "");
-bool HaveProgram(const std::string& name);
+namespace ostrevane_test {
 
 struct StreamSpec {
   std::string standard = "ntsc";  // ntsc or pal
@@ -28,14 +19,11 @@ struct StreamSpec {
   double seconds = 3;
 };
 
-// Makes the stream in dir; an empty path when ffmpeg failed.
-std::string MakeDvdStream(const std::string& dir, const std::string& name, const StreamSpec& spec);
+// Makes the stream with make_dvd_stream.sh; an empty path when ffmpeg is
+// missing or failed.
+fs::path MakeDvdStream(const fs::path& dir, const std::string& name, const StreamSpec& spec);
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-std::u16string U16(const std::string& path);
-
-class ProgressRecorder : public BuildProgressTarget {
+class ProgressRecorder : public ostrevane::BuildProgressTarget {
  public:
   struct Report {
     int phase;
@@ -48,4 +36,4 @@ class ProgressRecorder : public BuildProgressTarget {
   int cancelAtReport = -1;  // answer 1 at this report (0-based)
 };
 
-}  // namespace ostrevane::testing
+}  // namespace ostrevane_test

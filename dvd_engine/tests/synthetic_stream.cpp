@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "stream_fixtures.h"
+#include "test_support.h"
 
-namespace ostrevane::testing {
+namespace ostrevane_test {
 namespace {
 
 constexpr size_t kPack = 2048;
@@ -175,6 +175,6 @@ SyntheticStream& SyntheticStream::Vobu(int64_t pts, int extra, const SequenceHea
   return *this;
 }
 
-void SyntheticStream::Save(const std::string& path) const { WriteFileBytes(path, m_bytes); }
+void SyntheticStream::Save(const fs::path& path) const { WriteBytes(path, m_bytes); }
 
-}  // namespace ostrevane::testing
+}  // namespace ostrevane_test

@@ -4,10 +4,11 @@
 // unusual picture sizes and frame rates, chosen audio headers.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-namespace ostrevane::testing {
+namespace ostrevane_test {
 
 struct SequenceHeader {
   int width = 720;
@@ -36,7 +37,7 @@ class SyntheticStream {
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
   std::vector<uint8_t>& Bytes() { return m_bytes; }
   size_t Sectors() const { return m_bytes.size() / 2048; }
-  void Save(const std::string& path) const;
+  void Save(const std::filesystem::path& path) const;
 
  private:
   uint8_t* NewPack(uint32_t scr);
@@ -48,4 +49,4 @@ class SyntheticStream {
 // The 5-byte PES PTS field.
 void EncodePts(uint8_t* out, int64_t pts);
 
-}  // namespace ostrevane::testing
+}  // namespace ostrevane_test

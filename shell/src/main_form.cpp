@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -230,6 +231,15 @@ void MainForm::resetStatus() {
 
 void MainForm::ProgressBarCapacityVal(int value, std::uint32_t colour) {
   DrawPercentBar(*ProgressBarCapacity, value, kCapacityBack, colour);
+}
+
+void MainForm::Cancel() {
+  // A form's Cancel may unload its status dialog, and that dialog's unload
+  // asks to cancel again: the same request, which the form gets only once.
+  // A form already unloaded (the main window closing) has nothing to cancel.
+  if (formShowing.isNull() || formShowing->isUnloaded() || cancelling_) return;
+  const QScopedValueRollback<bool> busy(cancelling_, true);
+  routeCommand("Cancel");
 }
 
 bool MainForm::isMainWindowVisible() const { return isVisible(); }

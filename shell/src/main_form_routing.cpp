@@ -128,8 +128,6 @@ void MainForm::menuItemTriggered(const QString& name) {
   }
 }
 
-void MainForm::Cancel() { routeCommand("Cancel"); }
-
 void MainForm::toggleBrowser() {
   isBrowserShowing = !isBrowserShowing;
   settings_.saveBool(kSettingsSection, "Browser", isBrowserShowing);

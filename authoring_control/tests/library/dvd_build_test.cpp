@@ -4,9 +4,12 @@
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <gtest/gtest.h>
-#include <ostrevane/ostrevane.h>
 
 #include <QDir>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,24 +17,13 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "dvd_checker.h"
 #include "vantiro/automation/create_object.h"
 #include "vantiro/automation/server_exports.h"
 
 namespace va = vantiro::automation;
 
 namespace {
-
-// The engine answers every build, even of an empty model, with this code
-// until its build steps exist.
-constexpr int kBuildStepsMissing = ostrevane::kErrInternalLast;
-
-bool engineBuildsYet() {
-  QTemporaryDir folder;
-  CTolvaringAPI probe;
-  probe.SetOutputDir(reinterpret_cast<const char16_t*>(folder.path().utf16()));
-  // A real build refuses a model without titles before writing anything.
-  return probe.Build(nullptr) != kBuildStepsMissing;
-}
 
 // Receives the control's events by name.
 class EventLog : public QObject {
@@ -62,11 +54,8 @@ struct LsdvdChapter {
 class MorvecastDvdBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!engineBuildsYet())
-      GTEST_SKIP() << "the engine's Build is not built yet (it answers " << kBuildStepsMissing
-                   << " even for an empty model)";
-    if (QStandardPaths::findExecutable("ffmpeg").isEmpty() || QStandardPaths::findExecutable("lsdvd").isEmpty())
-      GTEST_SKIP() << "ffmpeg and lsdvd are needed";
+    ASSERT_FALSE(QStandardPaths::findExecutable("ffmpeg").isEmpty()) << "scripts/setup installs ffmpeg";
+    ASSERT_FALSE(QStandardPaths::findExecutable("lsdvd").isEmpty()) << "scripts/setup installs lsdvd";
     ASSERT_TRUE(dir_.isValid());
     const QString library = qEnvironmentVariable("VANTIRO_BIN_DIR") + "/libmorvecast.so";
     QProcess tool;
@@ -182,6 +171,16 @@ TEST_F(MorvecastDvdBuildTest, BuildByNameGivesTheTitleWithItsChapters) {
   }
   EXPECT_NEAR(start, 12.0, 0.61);
 
+  // The engine's own checker: libdvdread finds nothing wrong, and libdvdnav
+  // plays the title through its three parts.
+  const std::filesystem::path folder = QFile::encodeName(dir_.filePath("DVD/VIDEO_TS")).toStdString();
+  const std::vector<std::string> problems = ostrevane_test::CheckDiscStructure(folder);
+  EXPECT_TRUE(problems.empty()) << (problems.empty() ? std::string() : problems.front());
+  const ostrevane_test::PlayTrace trace = ostrevane_test::PlayDisc(folder, {}, 1, 1'000'000);
+  EXPECT_EQ(trace.error, "");
+  for (const char* part : {"title 1 part 1", "title 1 part 2", "title 1 part 3"})
+    EXPECT_NE(std::find(trace.cells.begin(), trace.cells.end(), part), trace.cells.end()) << part;
+
   // libdvdread: the IFOs open and describe the same.
   dvd_reader_t* dvd = DVDOpen(QFile::encodeName(dir_.filePath("DVD")).constData());
   ASSERT_NE(dvd, nullptr);
@@ -207,6 +206,9 @@ TEST_F(MorvecastDvdBuildTest, NinetyNineChapterRecordsBuild) {
   ASSERT_EQ(buildByName(control.get(), movie, starts, log), 1);
   EXPECT_EQ(log.completions, 1);
   EXPECT_EQ(lsdvdChapters(dir_.filePath("DVD"), 1).size(), 99);
+  const std::vector<std::string> problems =
+      ostrevane_test::CheckDiscStructure(QFile::encodeName(dir_.filePath("DVD/VIDEO_TS")).toStdString());
+  EXPECT_TRUE(problems.empty()) << (problems.empty() ? std::string() : problems.front());
 }
 
 }  // namespace

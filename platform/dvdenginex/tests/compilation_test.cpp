@@ -24,7 +24,6 @@ void writeFile(const QString& path, qint64 bytes) {
 class DataCompilation : public ::testing::Test {
  protected:
   void SetUp() override {
-    vantiro::dvdenginex::testing::app();
     ASSERT_TRUE(dir.isValid());
     music = dir.filePath("music");
     writeFile(music + "/a.mp3", 3000);

@@ -100,7 +100,6 @@ TEST(Devices, InitializeReportsTheBackEndsAnswer) {
 }
 
 TEST(Devices, TheInstalledFactoryDecidesTheBackEndOfNewEngines) {
-  vantiro::dvdenginex::testing::app();
   {
     ScopedFakeEngineFactory factory([](FakeEngineBackend& fake) { fake.addDrive(FakeDrive::recorder("D", "X")); });
     DVDEngineX engine;

@@ -2,7 +2,6 @@
 
 #include "vantiro/dvdenginex/dvd_engine_x.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
@@ -15,21 +14,10 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 
 namespace vantiro::dvdenginex::testing {
 
-// The engine delivers its events through the event loop, so every test runs
-// with one application object.
-inline QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "dvdenginex_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // lives until the process ends
-  return *QCoreApplication::instance();
-}
-
 // Records every event of an engine as one line of text, in order.
 class EventLog {
  public:
   explicit EventLog(DVDEngineX& engine) {
-    app();
     QObject::connect(&engine, &DVDEngineX::Progress, [this](int total, int track, int trackPercent, int status) {
       lines << QString("Progress %1 %2 %3 %4").arg(total).arg(track).arg(trackPercent).arg(status);
     });

@@ -1,20 +1,11 @@
 #include "vantiro/foxburner/fake_fox_burner.h"
 
-#include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vantiro::foxburner;
 
 namespace {
-
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "foxburner_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // lives until the process ends
-  return *QCoreApplication::instance();
-}
 
 // Records Progress and Finished as text lines.
 struct BurnLog {
@@ -32,7 +23,6 @@ struct BurnLog {
 class FakeFox : public ::testing::Test {
  protected:
   void SetUp() override {
-    app();
     burner.addDrive({"D", "FAKE DVD-ROM", kNoDiscText, DiscState::Empty});
     burner.addDrive({"E", "VENDOR CD-RW DRIVE 52X", "CD-R", DiscState::Empty});
     burner.addDrive({"F", "OTHER", "DVD+RW", DiscState::Appendable});
@@ -146,7 +136,6 @@ TEST_F(FakeFox, BurnsThatCannotRunFinishWithAnError) {
 }
 
 TEST(FoxBurnerFactory, CreatesFakesWhileInstalledAndADrivelessBurnerOtherwise) {
-  app();
   QObject owner;
   {
     ScopedFakeFoxBurnerFactory factory([](FakeFoxBurner& fake) { fake.addDrive({"D"}); });

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     bool boot;
   };
   for (const Seed s : {Seed{"iso1.iso", kIso9660, 1, false}, Seed{"joliet2.iso", kIso9660 | kJoliet, 2, false},
-                       Seed{"joliet3-boot.iso", kIso9660 | kJoliet, 3, true}}) {
+                       Seed{"joliet3-boot.iso", kIso9660 | kJoliet, 3, true}, Seed{"udf.iso", kUdf, 1, false},
+                       Seed{"bridge.iso", kIso9660 | kUdf, 2, false}}) {
     ImageSettings settings;
     settings.fileSystems = s.fileSystems;
     settings.isoLevel = s.level;

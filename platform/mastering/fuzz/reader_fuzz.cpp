@@ -2,6 +2,7 @@
 // a session or a MasteringError, never a crash, a hang or a runaway allocation.
 #include "vantiro/mastering/errors.h"
 #include "vantiro/mastering/image_reader.h"
+#include "udf_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,6 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int budget = 64;
     readFiles(s.tree.root(), budget);
     if (s.boot) readBootImage(*medium, *s.boot);
+  } catch (const MasteringError&) {
+  }
+  // The UDF side of bridge images too, which readSession skips when Joliet is there.
+  try {
+    ReadSession udf;
+    readUdf(medium, 0, udf);
+    int budget = 64;
+    readFiles(udf.tree.root(), budget);
   } catch (const MasteringError&) {
   }
   return 0;

@@ -3,7 +3,9 @@
 #include "byte_codec.h"
 #include "el_torito.h"
 #include "names.h"
+#include "rock_ridge.h"
 #include "source_reader.h"
+#include "udf_reader.h"
 #include "vantiro/mastering/errors.h"
 
 #include <cstring>
@@ -51,6 +53,7 @@ struct Record {
   std::time_t date = 0;
   std::uint8_t flags = 0;
   std::string id;
+  std::string systemUse;
 };
 
 class SessionReader {
@@ -85,10 +88,13 @@ class SessionReader {
     r.date = codec::parseRecordDate(p + 18);
     r.flags = p[25];
     r.id.assign(reinterpret_cast<const char*>(p + 33), p[32]);
+    const std::size_t su = 33 + p[32] + (p[32] % 2 == 0 ? 1 : 0);
+    if (su < r.length) r.systemUse.assign(reinterpret_cast<const char*>(p + su), r.length - su);
     return r;
   }
 
-  std::string displayName(const Record& r) const {
+  std::string displayName(const Record& r, const rockridge::Fields& rr) const {
+    if (rr.name) return entryName(*rr.name);
     std::string name = joliet_ ? names::ucs2beToUtf8(r.id) : r.id;
     if (!(r.flags & 0x02)) {
       if (const auto semi = name.rfind(';'); semi != std::string::npos) name.erase(semi);
@@ -105,20 +111,37 @@ class SessionReader {
     std::vector<Extent> extents;  // sections of a multi-extent file so far
     std::string extentsName;
     std::size_t off = 0;
+    std::size_t relocated = 0;
     while (off < size) {
       const std::size_t blockEnd = (off / kBlockSize + 1) * kBlockSize;
       if (bytes[off] == 0) {
         off = blockEnd;  // records never cross a block; the rest of the block is padding
         continue;
       }
-      const Record r = parse(&bytes[off], std::min<std::size_t>(blockEnd, size) - off);
+      Record r = parse(&bytes[off], std::min<std::size_t>(blockEnd, size) - off);
       off += r.length;
       if (r.id.size() == 1 && (r.id[0] == '\0' || r.id[0] == '\1')) {
+        // Rock Ridge announces itself in the root's "." record.
+        if (depth == 0 && r.id[0] == '\0' && !joliet_) rockRidgeSkip_ = rockridge::suspSkip(r.systemUse);
         continue;
       }
       if (++entries_ > kMaxEntries) malformed("Too many entries");
       if (r.flags & 0x04) continue;  // associated file
-      const std::string name = displayName(r);
+      rockridge::Fields rr;
+      if (rockRidgeSkip_) rr = rockridge::read(*medium_, r.systemUse, *rockRidgeSkip_);
+      if (rr.relocated) {
+        ++relocated;
+        continue;  // listed where its link is
+      }
+      if (rr.childLink) {
+        // A deep folder moved away: its own "." record gives its size.
+        const auto first = readBlocks(*medium_, *rr.childLink, 1);
+        const Record dot = parse(first.data(), kBlockSize);
+        r.flags |= 0x02;
+        r.lba = *rr.childLink;
+        r.size = dot.size;
+      }
+      const std::string name = displayName(r, rr);
       const std::string childPath = path + "/" + name;
       if (r.flags & 0x02) {
         if (Entry* e = out_.tree.find(childPath); e && !e->isFolder()) continue;
@@ -146,6 +169,10 @@ class SessionReader {
       if (Entry* e = out_.tree.find(childPath); e && e->isFolder()) continue;
       out_.tree.addFileFromImage(childPath, total, r.date, medium_, std::move(kept));
     }
+    // The folder that only holds moved folders ("rr_moved") is no folder of the user's.
+    if (relocated && depth == 1) {
+      if (Entry* e = out_.tree.find(path); e && e->children().empty()) out_.tree.remove(path);
+    }
   }
 
   std::shared_ptr<BlockReader> medium_;
@@ -154,6 +181,7 @@ class SessionReader {
   std::set<std::uint64_t> visited_;
   std::vector<Pending> pending_;
   std::size_t entries_ = 0;
+  std::optional<std::size_t> rockRidgeSkip_;
 };
 
 bool isJolietEscape(const std::uint8_t* b) {
@@ -168,29 +196,48 @@ ReadSession readSession(const std::shared_ptr<BlockReader>& medium, std::uint64_
   session.sessionStart = sessionStart;
   std::vector<std::uint8_t> primary, joliet;
   std::optional<std::uint32_t> catalogLba;
+  bool udf = false;
+  // The volume recognition sequence: ISO 9660 descriptors up to their
+  // terminator, then UDF's extended area (BEA01, NSR02 or NSR03, TEA01).
   for (int i = 0; i < kMaxDescriptors; ++i) {
-    if (sessionStart + 16 + i >= medium->blockCount()) malformed("No volume descriptor set terminator");
-    auto block = readBlocks(*medium, sessionStart + 16 + i, 1);
-    if (std::memcmp(block.data() + 1, "CD001", 5) != 0) {
-      if (i == 0) malformed("Not an ISO 9660 image");
-      break;  // some writers end the set without a terminator
+    if (sessionStart + 16 + i >= medium->blockCount()) {
+      if (i == 0) malformed("Not a disc image");
+      break;
     }
-    const std::uint8_t type = block[0];
-    if (type == 255) break;
-    if (type == 1 && primary.empty()) primary = block;
-    if (type == 2 && block[6] == 1 && joliet.empty() && isJolietEscape(block.data())) joliet = block;
-    if (type == 0 && eltorito::isBootRecord(block.data()) && !catalogLba) catalogLba = eltorito::catalogLbaOf(block.data());
+    auto block = readBlocks(*medium, sessionStart + 16 + i, 1);
+    const std::string_view id(reinterpret_cast<const char*>(block.data() + 1), 5);
+    if (id == "CD001") {
+      const std::uint8_t type = block[0];
+      if (type == 1 && primary.empty()) primary = block;
+      if (type == 2 && block[6] == 1 && joliet.empty() && isJolietEscape(block.data())) joliet = block;
+      if (type == 0 && eltorito::isBootRecord(block.data()) && !catalogLba) {
+        catalogLba = eltorito::catalogLbaOf(block.data());
+      }
+      continue;
+    }
+    if (id == "NSR02" || id == "NSR03") udf = true;
+    if (id == "BEA01" || id == "NSR02" || id == "NSR03" || id == "BOOT2" || id == "CDW02") continue;
+    if (i == 0) malformed("Not a disc image");
+    break;  // TEA01, or the end of the sequence
   }
-  if (primary.empty()) malformed("No primary volume descriptor");
-  if (codec::readLe16(primary.data() + 128) != kBlockSize) malformed("Unsupported logical block size");
-  session.volumeBlocks = codec::readLe32(primary.data() + 80);
-  session.hasJoliet = !joliet.empty();
-  const std::vector<std::uint8_t>& chosen = session.hasJoliet ? joliet : primary;
-  session.volumeLabel =
-      session.hasJoliet
-          ? trimmed(names::ucs2beToUtf8(std::string(reinterpret_cast<const char*>(joliet.data() + 40), 32)))
-          : trimmed(std::string(reinterpret_cast<const char*>(primary.data() + 40), 32));
-  SessionReader(medium, session, session.hasJoliet).readTree(chosen.data() + 156);
+  if (primary.empty() && !udf) malformed("No primary volume descriptor");
+  if (!primary.empty()) {
+    if (codec::readLe16(primary.data() + 128) != kBlockSize) malformed("Unsupported logical block size");
+    session.volumeBlocks = codec::readLe32(primary.data() + 80);
+  }
+  // Joliet names first; then UDF, whose names are as long; plain ISO 9660 last.
+  if (!joliet.empty()) {
+    session.hasJoliet = true;
+    session.volumeLabel =
+        trimmed(names::ucs2beToUtf8(std::string(reinterpret_cast<const char*>(joliet.data() + 40), 32)));
+    SessionReader(medium, session, true).readTree(joliet.data() + 156);
+  } else if (udf) {
+    session.hasUdf = true;
+    readUdf(medium, sessionStart, session);
+  } else {
+    session.volumeLabel = trimmed(std::string(reinterpret_cast<const char*>(primary.data() + 40), 32));
+    SessionReader(medium, session, false).readTree(primary.data() + 156);
+  }
   if (catalogLba && *catalogLba < medium->blockCount()) {
     const auto catalog = readBlocks(*medium, *catalogLba, 1);
     session.boot = eltorito::parseCatalog(catalog.data(), *catalogLba);

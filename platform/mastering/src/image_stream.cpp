@@ -25,7 +25,7 @@ void ImageStream::setFileProblemHandler(FileProblemHandler handler) { layout_->o
 
 namespace {
 
-constexpr std::uint32_t kChunkBlocks = 1024;  // 2 MiB per read and write
+constexpr std::uint32_t kChunkBlocks = 64;  // 128 KiB per read and write: stays in the CPU cache between the two copies
 
 class OutputFile {
  public:

@@ -1,8 +1,11 @@
 #include "layout.h"
 
+#include "dvd_video.h"
 #include "el_torito.h"
 #include "iso_tree.h"
 #include "names.h"
+#include "udf_format.h"
+#include "udf_tree.h"
 #include "vantiro/mastering/errors.h"
 #include "volume_descriptors.h"
 
@@ -40,7 +43,9 @@ void Layout::collect(const Entry& folder, const ImageSettings& settings) {
     DataItem item;
     item.source = k->source;
     item.size = k->size;
-    if (settings.append && k->source.medium && k->source.medium == settings.append->medium) {
+    const bool blockAligned = std::all_of(k->source.extents.begin(), k->source.extents.end(),
+                                          [](const Extent& e) { return e.offset == 0; });
+    if (settings.append && k->source.medium && k->source.medium == settings.append->medium && blockAligned) {
       item.onMedium = true;
       item.extents = k->source.extents;
     } else if (k->size > 0) {
@@ -52,6 +57,8 @@ void Layout::collect(const Entry& folder, const ImageSettings& settings) {
 }
 
 std::uint64_t Layout::allocate(std::uint64_t blocks) {
+  // Nothing may cover UDF's anchor at block 256 of the session.
+  if (anchor_ && cursor_ <= *anchor_ && cursor_ + blocks > *anchor_) cursor_ = *anchor_ + 1;
   const std::uint64_t lba = cursor_;
   cursor_ += blocks;
   return lba;
@@ -66,118 +73,252 @@ void Layout::addBytes(std::uint64_t lba, std::vector<std::uint8_t> bytes) {
   segments_.push_back(std::move(s));
 }
 
-Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
-  if (!(settings.fileSystems & kIso9660)) {
+// The directory trees of one session, alive while the layout is made.
+struct Layout::Trees {
+  std::optional<IsoTree> iso, joliet;
+  std::optional<UdfTree> udf;
+  std::optional<eltorito::BootImage> boot;
+  std::size_t bootItem = 0;
+  std::time_t now = 0;
+};
+
+// Where the metadata of the session goes.
+struct Layout::Addresses {
+  std::uint64_t firstDescriptor = 0, pvd = 0, bootRecord = 0, joliet = 0, enhanced = 0, terminator = 0;
+  std::uint64_t recognition = 0, mainVds = 0, reserveVds = 0, integrity = 0, catalog = 0;
+  std::uint64_t isoL = 0, isoM = 0, jolietL = 0, jolietM = 0;
+  std::uint64_t partitionStart = 0, udfEntries = 0, lastAnchor = 0;
+};
+
+namespace {
+
+void checkSettings(const ImageSettings& settings) {
+  const int fsBits = settings.fileSystems;
+  const bool hasIso = fsBits & kIso9660, hasUdf = fsBits & kUdf;
+  if ((!hasIso && !hasUdf) || ((fsBits & kJoliet) && !hasIso) || (fsBits & ~(kIso9660 | kJoliet | kUdf))) {
     throw MasteringError(ErrorKind::Settings, "This file system combination cannot be written");
   }
-  if (settings.fileSystems & kUdf) throw MasteringError(ErrorKind::Settings, "UDF cannot be written yet");
-  const names::Style style = isoStyle(settings.isoLevel);
-  const std::time_t now = settings.writeTime ? settings.writeTime : std::time(nullptr);
-  start_ = settings.append ? settings.append->startLba : 0;
+  if (hasIso) isoStyle(settings.isoLevel);
+  if (hasUdf && settings.append) {
+    // UDF 1.02 has no way to continue a volume in a later session.
+    throw MasteringError(ErrorKind::Settings, "A later session cannot hold UDF; write it as ISO 9660 or Joliet");
+  }
   if (settings.append && !settings.append->medium) {
     throw MasteringError(ErrorKind::Settings, "A later session needs the medium it is appended to");
   }
+  if (settings.boot && !hasIso) throw MasteringError(ErrorKind::Settings, "A bootable disc needs ISO 9660");
+  if (settings.dvdVideo && !(hasIso && hasUdf)) {
+    throw MasteringError(ErrorKind::Settings, "A DVD-Video disc needs UDF with ISO 9660");
+  }
+}
+
+}  // namespace
+
+Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
+  checkSettings(settings);
+  Trees trees;
+  trees.now = settings.writeTime ? settings.writeTime : std::time(nullptr);
+  start_ = settings.append ? settings.append->startLba : 0;
   cursor_ = start_ + kSystemAreaBlocks;
+  if (settings.fileSystems & kUdf) anchor_ = start_ + udf::kAnchorLba;
 
   collect(compilation.root(), settings);
-  std::optional<eltorito::BootImage> boot;
-  std::size_t bootItem = 0;
   if (settings.boot) {
-    boot = eltorito::inspect(*settings.boot);
-    bootItem = data_.items.size();
+    trees.boot = eltorito::inspect(*settings.boot);
+    trees.bootItem = data_.items.size();
     DataItem item;
     item.source.diskPath = settings.boot->imageFile;
-    item.size = boot->size;
-    item.extents = {Extent{0, boot->size}};
+    item.size = trees.boot->size;
+    item.extents = {Extent{0, trees.boot->size}};
     data_.items.push_back(std::move(item));
   }
-
-  IsoTree iso(compilation.root(), data_, {style, settings.isoVersionSuffix, settings.useFileDates, now});
-  std::optional<IsoTree> joliet;
+  const Entry& root = compilation.root();
+  if (settings.fileSystems & kIso9660) {
+    trees.iso.emplace(root, data_,
+                      IsoTreeOptions{isoStyle(settings.isoLevel), settings.isoVersionSuffix, settings.useFileDates, trees.now});
+  }
   if (settings.fileSystems & kJoliet) {
-    joliet.emplace(compilation.root(), data_,
-                   IsoTreeOptions{settings.longJolietNames ? names::Style::JolietLong : names::Style::Joliet, false,
-                                  settings.useFileDates, now});
+    trees.joliet.emplace(root, data_,
+                         IsoTreeOptions{settings.longJolietNames ? names::Style::JolietLong : names::Style::Joliet,
+                                        false, settings.useFileDates, trees.now});
   }
+  if (settings.fileSystems & kUdf) trees.udf.emplace(root, data_, settings.useFileDates, trees.now);
 
-  // Volume descriptor set.
-  const std::uint64_t pvdLba = allocate(1);
-  const std::uint64_t bootRecordLba = boot ? allocate(1) : 0;
-  const std::uint64_t jolietLba = joliet ? allocate(1) : 0;
-  const std::uint64_t evdLba = settings.isoLevel == 3 ? allocate(1) : 0;
-  const std::uint64_t terminatorLba = allocate(1);
-  descriptorBlocks_ = static_cast<std::uint32_t>(cursor_ - pvdLba);
-  const std::uint64_t catalogLba = boot ? allocate(1) : 0;
-
-  const std::uint64_t isoL = allocate(iso.pathTableBlocks());
-  const std::uint64_t isoM = allocate(iso.pathTableBlocks());
-  const std::uint64_t jolietL = joliet ? allocate(joliet->pathTableBlocks()) : 0;
-  const std::uint64_t jolietM = joliet ? allocate(joliet->pathTableBlocks()) : 0;
-  iso.placeDirectories(allocate(iso.directoryBlocks()));
-  if (joliet) joliet->placeDirectories(allocate(joliet->directoryBlocks()));
-
-  // File data, each item once, in the order of the tree.
-  std::vector<Segment> dataSegments;
-  for (std::size_t i = 0; i < data_.items.size(); ++i) {
-    DataItem& item = data_.items[i];
-    if (item.onMedium || item.extents.empty()) continue;
-    item.extents[0].lba = allocate(blocksFor(item.size));
-    dataSegments.push_back(Segment{item.extents[0].lba, blocksFor(item.size), nullptr, i});
-  }
+  Addresses at;
+  placeMetadata(trees, at, settings);
+  std::vector<Segment> dataSegments = placeData(compilation, settings);
+  if (trees.udf) at.lastAnchor = allocate(1);
   end_ = cursor_;
-  if (end_ > 0xFFFFFFFFULL) throw MasteringError(ErrorKind::Settings, "The image is too large for ISO 9660");
+  if (end_ > 0xFFFFFFFFULL) throw MasteringError(ErrorKind::Settings, "The image is too large");
 
-  // Metadata, now that every address is known.
-  std::vector<std::uint8_t> descriptors(std::size_t(descriptorBlocks_) * kBlockSize, 0);
-  auto block = [&](std::uint64_t lba) { return descriptors.data() + (lba - pvdLba) * kBlockSize; };
-  std::uint8_t isoRoot[34], jolietRoot[34];
-  iso.renderRootRecord(isoRoot);
-  descriptors::VolumeFields primary;
-  primary.volumeId = names::isoVolumeId(settings.volumeLabel);
-  primary.volumeSpaceSize = static_cast<std::uint32_t>(end_);
-  primary.pathTableBytes = iso.pathTableBytes();
-  primary.pathTableL = static_cast<std::uint32_t>(isoL);
-  primary.pathTableM = static_cast<std::uint32_t>(isoM);
-  primary.rootRecord = isoRoot;
-  primary.created = now;
-  descriptors::renderVolume(block(pvdLba), primary);
-  if (settings.isoLevel == 3) {
-    descriptors::VolumeFields enhanced = primary;
-    enhanced.kind = descriptors::Kind::Enhanced;
-    descriptors::renderVolume(block(evdLba), enhanced);
-  }
-  if (joliet) {
-    joliet->renderRootRecord(jolietRoot);
-    descriptors::VolumeFields fields = primary;
-    fields.kind = descriptors::Kind::Joliet;
-    fields.volumeId = names::jolietVolumeId(settings.volumeLabel);
-    fields.pathTableBytes = joliet->pathTableBytes();
-    fields.pathTableL = static_cast<std::uint32_t>(jolietL);
-    fields.pathTableM = static_cast<std::uint32_t>(jolietM);
-    fields.rootRecord = jolietRoot;
-    descriptors::renderVolume(block(jolietLba), fields);
-  }
-  if (boot) eltorito::renderBootRecord(block(bootRecordLba), static_cast<std::uint32_t>(catalogLba));
-  descriptors::renderTerminator(block(terminatorLba));
-  addBytes(pvdLba, std::move(descriptors));
-
-  if (boot) {
+  renderDescriptors(trees, at, settings);
+  if (trees.udf) renderUdf(trees, at, settings);
+  if (trees.boot) {
     std::vector<std::uint8_t> catalog(kBlockSize, 0);
-    eltorito::renderCatalog(catalog.data(), *settings.boot, *boot,
-                            static_cast<std::uint32_t>(data_.items[bootItem].extents[0].lba));
-    addBytes(catalogLba, std::move(catalog));
+    eltorito::renderCatalog(catalog.data(), *settings.boot, *trees.boot,
+                            static_cast<std::uint32_t>(data_.items[trees.bootItem].extents[0].lba));
+    addBytes(at.catalog, std::move(catalog));
   }
-  addBytes(isoL, iso.renderPathTable(false));
-  addBytes(isoM, iso.renderPathTable(true));
-  if (joliet) {
-    addBytes(jolietL, joliet->renderPathTable(false));
-    addBytes(jolietM, joliet->renderPathTable(true));
+  if (trees.iso) {
+    addBytes(at.isoL, trees.iso->renderPathTable(false));
+    addBytes(at.isoM, trees.iso->renderPathTable(true));
+    addBytes(trees.iso->rootLba(), trees.iso->renderDirectories(data_));
   }
-  addBytes(iso.rootLba(), iso.renderDirectories(data_));
-  if (joliet) addBytes(joliet->rootLba(), joliet->renderDirectories(data_));
+  if (trees.joliet) {
+    addBytes(at.jolietL, trees.joliet->renderPathTable(false));
+    addBytes(at.jolietM, trees.joliet->renderPathTable(true));
+    addBytes(trees.joliet->rootLba(), trees.joliet->renderDirectories(data_));
+  }
 
   for (auto& s : dataSegments) segments_.push_back(std::move(s));
   std::sort(segments_.begin(), segments_.end(), [](const Segment& a, const Segment& b) { return a.first < b.first; });
+}
+
+void Layout::placeMetadata(Trees& trees, Addresses& at, const ImageSettings& settings) {
+  // Volume recognition: the ISO 9660 descriptor set, then UDF's extended area.
+  at.firstDescriptor = cursor_;
+  if (trees.iso) {
+    at.pvd = allocate(1);
+    if (trees.boot) at.bootRecord = allocate(1);  // El Torito wants it right after the primary
+    if (trees.joliet) at.joliet = allocate(1);
+    if (settings.isoLevel == 3) at.enhanced = allocate(1);
+    at.terminator = allocate(1);
+  }
+  if (trees.udf) at.recognition = allocate(3);
+  descriptorBlocks_ = static_cast<std::uint32_t>(cursor_ - at.firstDescriptor);
+
+  if (trees.udf) {
+    cursor_ = std::max(cursor_, start_ + 32);
+    at.mainVds = allocate(udf::kVolumeSequenceBlocks);
+    at.reserveVds = allocate(udf::kVolumeSequenceBlocks);
+    at.integrity = allocate(2);
+  }
+  if (trees.boot) at.catalog = allocate(1);
+  if (trees.iso) {
+    at.isoL = allocate(trees.iso->pathTableBlocks());
+    at.isoM = allocate(trees.iso->pathTableBlocks());
+  }
+  if (trees.joliet) {
+    at.jolietL = allocate(trees.joliet->pathTableBlocks());
+    at.jolietM = allocate(trees.joliet->pathTableBlocks());
+  }
+  if (trees.iso) trees.iso->placeDirectories(allocate(trees.iso->directoryBlocks()));
+  if (trees.joliet) trees.joliet->placeDirectories(allocate(trees.joliet->directoryBlocks()));
+
+  // The UDF partition holds the file set, the file entries, the folders and
+  // (placed next) all file data.
+  if (trees.udf) {
+    cursor_ = std::max(cursor_, *anchor_ + 1);
+    at.partitionStart = allocate(2);
+    at.udfEntries = allocate(trees.udf->entryBlocks());
+    trees.udf->place(at.partitionStart, at.udfEntries, allocate(trees.udf->directoryBlocks()));
+  }
+}
+
+std::vector<Layout::Segment> Layout::placeData(const Compilation& compilation, const ImageSettings& settings) {
+  // Each item once: the DVD-Video files first when asked, then the rest in the order of the tree.
+  std::vector<DvdPlacement> order;
+  if (settings.dvdVideo) order = planDvdVideo(compilation.root(), data_, reader_);
+  std::vector<bool> placed(data_.items.size(), false);
+  for (const auto& p : order) placed[p.item] = true;
+  for (std::size_t i = 0; i < data_.items.size(); ++i) {
+    if (!placed[i]) order.push_back({i, std::nullopt});
+  }
+  std::vector<Segment> segments;
+  std::uint64_t videoTsIfo = 0;
+  for (const auto& p : order) {
+    DataItem& item = data_.items[p.item];
+    if (item.onMedium) continue;
+    if (p.sector) {
+      // A set that starts later than the files before it end leaves a gap of zeros.
+      if (*p.sector == 0) videoTsIfo = cursor_;
+      const std::uint64_t at = videoTsIfo + *p.sector;
+      if (at < cursor_) {
+        throw MasteringError(ErrorKind::Settings, "The IFO files place a title set over the files before it");
+      }
+      cursor_ = at;
+    }
+    if (item.extents.empty()) continue;
+    item.extents[0].lba = allocate(blocksFor(item.size));
+    segments.push_back(Segment{item.extents[0].lba, blocksFor(item.size), nullptr, p.item});
+  }
+  return segments;
+}
+
+void Layout::renderDescriptors(const Trees& trees, const Addresses& at, const ImageSettings& settings) {
+  std::vector<std::uint8_t> descriptors(std::size_t(descriptorBlocks_) * kBlockSize, 0);
+  auto block = [&](std::uint64_t lba) { return descriptors.data() + (lba - at.firstDescriptor) * kBlockSize; };
+  if (trees.iso) {
+    std::uint8_t isoRoot[34], jolietRoot[34];
+    trees.iso->renderRootRecord(isoRoot);
+    descriptors::VolumeFields primary;
+    primary.volumeId = names::isoVolumeId(settings.volumeLabel);
+    primary.volumeSpaceSize = static_cast<std::uint32_t>(end_);
+    primary.pathTableBytes = trees.iso->pathTableBytes();
+    primary.pathTableL = static_cast<std::uint32_t>(at.isoL);
+    primary.pathTableM = static_cast<std::uint32_t>(at.isoM);
+    primary.rootRecord = isoRoot;
+    primary.created = trees.now;
+    descriptors::renderVolume(block(at.pvd), primary);
+    if (settings.isoLevel == 3) {
+      // ISO 9660:1999 shares the primary's tree, whose names already are the long ones.
+      descriptors::VolumeFields enhanced = primary;
+      enhanced.kind = descriptors::Kind::Enhanced;
+      descriptors::renderVolume(block(at.enhanced), enhanced);
+    }
+    if (trees.joliet) {
+      trees.joliet->renderRootRecord(jolietRoot);
+      descriptors::VolumeFields fields = primary;
+      fields.kind = descriptors::Kind::Joliet;
+      fields.volumeId = names::jolietVolumeId(settings.volumeLabel);
+      fields.pathTableBytes = trees.joliet->pathTableBytes();
+      fields.pathTableL = static_cast<std::uint32_t>(at.jolietL);
+      fields.pathTableM = static_cast<std::uint32_t>(at.jolietM);
+      fields.rootRecord = jolietRoot;
+      descriptors::renderVolume(block(at.joliet), fields);
+    }
+    if (trees.boot) eltorito::renderBootRecord(block(at.bootRecord), static_cast<std::uint32_t>(at.catalog));
+    descriptors::renderTerminator(block(at.terminator));
+  }
+  if (trees.udf) {
+    udf::renderRecognition(block(at.recognition), "BEA01");
+    udf::renderRecognition(block(at.recognition + 1), "NSR02");
+    udf::renderRecognition(block(at.recognition + 2), "TEA01");
+  }
+  addBytes(at.firstDescriptor, std::move(descriptors));
+}
+
+void Layout::renderUdf(const Trees& trees, const Addresses& at, const ImageSettings& settings) {
+  udf::VolumeInfo info;
+  info.label = settings.volumeLabel;
+  info.created = trees.now;
+  info.partitionStart = static_cast<std::uint32_t>(at.partitionStart);
+  info.partitionLength = static_cast<std::uint32_t>(at.lastAnchor - at.partitionStart);
+  info.integrityLocation = static_cast<std::uint32_t>(at.integrity);
+  info.files = trees.udf->files();
+  info.folders = trees.udf->folders();
+  info.nextUniqueId = trees.udf->nextUniqueId();
+  std::vector<std::uint8_t> sequence(6 * kBlockSize);
+  udf::renderVolumeSequence(sequence.data(), static_cast<std::uint32_t>(at.mainVds), info);
+  addBytes(at.mainVds, sequence);
+  udf::renderVolumeSequence(sequence.data(), static_cast<std::uint32_t>(at.reserveVds), info);
+  addBytes(at.reserveVds, std::move(sequence));
+  std::vector<std::uint8_t> integrity(2 * kBlockSize);
+  udf::renderIntegrity(integrity.data(), static_cast<std::uint32_t>(at.integrity), info);
+  addBytes(at.integrity, std::move(integrity));
+  for (const std::uint64_t anchor : {*anchor_, at.lastAnchor}) {
+    std::vector<std::uint8_t> block(kBlockSize);
+    udf::renderAnchor(block.data(), static_cast<std::uint32_t>(anchor), static_cast<std::uint32_t>(at.mainVds),
+                      static_cast<std::uint32_t>(at.reserveVds));
+    addBytes(anchor, std::move(block));
+  }
+  std::vector<std::uint8_t> fileSet(2 * kBlockSize);
+  udf::renderFileSet(fileSet.data(), info, trees.udf->rootEntryLbn());
+  addBytes(at.partitionStart, std::move(fileSet));
+  addBytes(at.udfEntries, trees.udf->renderEntries(data_));
+  if (trees.udf->directoryBlocks()) {
+    addBytes(at.udfEntries + trees.udf->entryBlocks(), trees.udf->renderDirectories());
+  }
 }
 
 void Layout::read(std::uint64_t index, std::uint32_t count, std::byte* out) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vantiro::mastering {
@@ -36,14 +37,22 @@ class Layout {
     std::size_t item = 0;
   };
 
+  struct Trees;
+  struct Addresses;
+
   std::uint64_t allocate(std::uint64_t blocks);
   void addBytes(std::uint64_t lba, std::vector<std::uint8_t> bytes);
   void collect(const Entry& folder, const ImageSettings& settings);
+  void placeMetadata(Trees& trees, Addresses& at, const ImageSettings& settings);
+  std::vector<Segment> placeData(const Compilation& compilation, const ImageSettings& settings);
+  void renderDescriptors(const Trees& trees, const Addresses& at, const ImageSettings& settings);
+  void renderUdf(const Trees& trees, const Addresses& at, const ImageSettings& settings);
 
   std::uint64_t start_ = 0;
   std::uint64_t cursor_ = 0;
   std::uint64_t end_ = 0;
   std::uint32_t descriptorBlocks_ = 0;
+  std::optional<std::uint64_t> anchor_;
   DataTable data_;
   std::vector<Segment> segments_;  // sorted by first block
   SourceReader reader_;

@@ -190,6 +190,32 @@ std::vector<std::string> mapIso(const std::vector<Sibling>& siblings, Style styl
   return mapAll<std::string>(siblings, mapOne, strict);
 }
 
+// UDF keeps names as they are, up to 255 bytes of compressed unicode: 254
+// characters of 8 bits, or 127 of 16.
+std::vector<std::string> mapUdf(const std::vector<Sibling>& siblings) {
+  auto mapOne = [](const Sibling& s, std::u16string& base, std::u16string& ext, bool& dot,
+                   Limits<std::u16string>& lim) {
+    const std::u16string name = toUtf16(s.name);
+    bool narrow = true;
+    for (char16_t c : name) narrow = narrow && c <= 0xFF;
+    splitExtension(name, s.folder, base, ext, dot);
+    const std::size_t max = narrow ? 254 : 127;
+    lim = Limits<std::u16string>{max, max / 2, max};
+  };
+  std::vector<std::string> out;
+  for (const auto& id : mapAll<std::u16string>(siblings, mapOne, false)) {
+    bool narrow = true;
+    for (char16_t c : id) narrow = narrow && c <= 0xFF;
+    std::string bytes(1, static_cast<char>(narrow ? 8 : 16));
+    for (char16_t c : id) {
+      if (!narrow) bytes.push_back(static_cast<char>(c >> 8));
+      bytes.push_back(static_cast<char>(c & 0xFF));
+    }
+    out.push_back(bytes);
+  }
+  return out;
+}
+
 std::vector<std::string> mapJoliet(const std::vector<Sibling>& siblings, Style style) {
   const std::size_t max = style == Style::JolietLong ? 103 : 64;
   auto mapOne = [max](const Sibling& s, std::u16string& base, std::u16string& ext, bool& dot,
@@ -216,6 +242,7 @@ std::vector<std::string> mapJoliet(const std::vector<Sibling>& siblings, Style s
 }  // namespace
 
 std::vector<std::string> mapSiblings(const std::vector<Sibling>& siblings, Style style) {
+  if (style == Style::Udf) return mapUdf(siblings);
   return style == Style::Joliet || style == Style::JolietLong ? mapJoliet(siblings, style)
                                                                : mapIso(siblings, style);
 }

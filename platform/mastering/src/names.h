@@ -9,11 +9,11 @@
 
 namespace vantiro::mastering::names {
 
-enum class Style { IsoLevel1, IsoLevel2, IsoLevel3, Joliet, JolietLong };
+enum class Style { IsoLevel1, IsoLevel2, IsoLevel3, Joliet, JolietLong, Udf };
 
 // The recorded identifiers (without version suffix) for the children of one
 // folder, in the same order as given. Joliet identifiers are UCS-2 big-endian
-// bytes. Clashes after mapping (letter case and a lone trailing period
+// bytes, UDF identifiers OSTA compressed unicode. Clashes after mapping (letter case and a lone trailing period
 // ignored) are resolved by a numbered suffix; the first of the input order
 // keeps its name, so callers pass siblings in a fixed order.
 struct Sibling {

@@ -66,11 +66,12 @@ void SourceReader::read(const DataItem& item, std::uint64_t offset, std::size_t 
       if (pos >= extentStart && pos < extentStart + e.length) {
         const std::uint64_t within = pos - extentStart;
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(want - done, e.length - within));
-        const std::uint64_t first = within / kBlockSize;
-        const auto count = static_cast<std::uint32_t>((within + n - 1) / kBlockSize - first + 1);
+        const std::uint64_t at = e.offset + within;  // from the extent's first block
+        const std::uint64_t first = at / kBlockSize;
+        const auto count = static_cast<std::uint32_t>((at + n - 1) / kBlockSize - first + 1);
         blocks.resize(std::size_t(count) * kBlockSize);
         item.source.medium->read(e.lba + first, count, blocks.data());
-        std::memcpy(out + done, blocks.data() + within % kBlockSize, n);
+        std::memcpy(out + done, blocks.data() + at % kBlockSize, n);
         done += n;
         pos += n;
       }

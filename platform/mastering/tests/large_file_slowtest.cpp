@@ -71,5 +71,34 @@ TEST(LargeFile, IsWrittenAsMultiExtentAndReadBackWhole) {
   }
 }
 
+// The UDF side of codes 4 and 7 holds it in allocation descriptors of 1 GiB at most.
+TEST(LargeFile, RoundTripsThroughUdf) {
+  TempDir dir;
+  const std::string big = dir / "src/huge.bin";
+  testing::writeFile(big, "");
+  const int fd = ::open(big.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  putAt(fd, 0, std::string(4000, 'U'));
+  putAt(fd, 0x3FFFF800ULL - 100, std::string(300, 'V'));
+  putAt(fd, kLargeSize - 99, std::string(99, 'W'));
+  ::close(fd);
+  for (const int code : {int(kUdf), kIso9660 | kJoliet | kUdf}) {
+    SCOPED_TRACE(code);
+    Compilation c;
+    c.addTree(dir / "src", "/");
+    ImageSettings settings;
+    settings.fileSystems = code;
+    ImageStream stream(c, settings);
+    const std::string image = dir / "udf.iso";
+    writeImageFile(stream, image);
+    std::string out;
+    testing::makeFolders(dir / "x");
+    ASSERT_EQ(testing::run({"7z", "x", "-tudf", "-y", "-o" + (dir / "x"), image}, &out), 0) << out;
+    EXPECT_EQ(testing::run({"cmp", big, dir / "x/huge.bin"}, &out), 0) << out;
+    std::filesystem::remove_all(dir / "x");
+    std::filesystem::remove(image);
+  }
+}
+
 }  // namespace
 }  // namespace vantiro::mastering

@@ -66,6 +66,29 @@ TEST(MultiSession, AppendsAThirdSessionThatKeepsTheEarlierFiles) {
   EXPECT_EQ(testing::listing(again.tree), testing::listing(dir / "all"));
 }
 
+// Without Joliet, the names of the earlier session come from its Rock Ridge
+// entries, so the new session keeps them as they were.
+TEST(MultiSession, KeepsRockRidgeNamesOfAnEarlierSession) {
+  TempDir dir;
+  testing::writeFile(dir / "all/Earlier Files/Mixed Case.txt", "earlier\n");
+  testing::writeFile(dir / "all/later.txt", "later\n");
+  const std::string image = dir / "disc.iso";
+  std::string out;
+  ASSERT_EQ(testing::run({"xorriso", "-outdev", "stdio:" + image, "-map", dir / "all/Earlier Files", "/Earlier Files"},
+                         &out), 0) << out;
+  auto medium = openImageFile(image);
+  ReadSession last = readSession(medium);
+  EXPECT_FALSE(last.hasJoliet);
+  last.tree.addFile("/later.txt", dir / "all/later.txt");
+  ImageSettings settings;
+  settings.append = SessionAppend{nextSessionStart(*medium), medium};
+  ImageStream stream(last.tree, settings);
+  appendToImageFile(stream, image);
+  ASSERT_EQ(testing::run({"7z", "x", "-y", "-o" + (dir / "x"), image}, &out), 0) << out;
+  std::string report;
+  EXPECT_TRUE(testing::sameTree(dir / "all", dir / "x", &report)) << report;
+}
+
 TEST(MultiSession, RefusesAnAppendWithoutItsMedium) {
   ImageSettings settings;
   settings.append = SessionAppend{64, nullptr};

@@ -23,14 +23,17 @@ void makeAsciiTree(const std::string& root) {
   testing::makeFolders(root + "/empty dir");
   testing::writeFile(root + "/sub/deeper/file.dat", std::string(70000, 'q'));
   testing::writeFile(root + "/boot/boot.img", std::string(2048 * 2, '\x42'));
+  std::string deep = root + "/deep";
+  for (int i = 1; i <= 9; ++i) deep += "/d" + std::to_string(i);
+  testing::writeFile(deep + "/bottom.txt", "bottom\n");
 }
 
 // `isoinfo -f` prints one path per entry; ISO names lose ";1" and a lone period
 // the way the reader drops them.
-std::set<std::string> isoinfoPaths(const std::string& image, bool joliet) {
+std::set<std::string> isoinfoPaths(const std::string& image, const char* names) {
   std::string out;
   std::vector<std::string> args{"isoinfo", "-f", "-i", image};
-  if (joliet) args.insert(args.begin() + 1, "-J");
+  if (*names) args.insert(args.begin() + 1, names);
   EXPECT_EQ(testing::run(args, &out), 0) << out;
   std::set<std::string> paths;
   std::istringstream lines(out);
@@ -56,7 +59,9 @@ std::set<std::string> paths(const Compilation& tree) {
 struct PeerCase {
   const char* name;
   std::vector<std::string> args;  // between the program and the source folder
+  const char* isoinfoNames;       // the isoinfo option listing the same names; nullptr: none does
   bool joliet;
+  bool wholeTree;                 // the names read hold the source tree whole
   bool boot;
 };
 
@@ -64,12 +69,17 @@ TEST(Reader, ReadsWhatOtherWritersMake) {
   TempDir dir;
   makeAsciiTree(dir / "src");
   const PeerCase cases[] = {
-      {"genisoimage", {"genisoimage", "-quiet"}, false, false},
-      {"genisoimage -J", {"genisoimage", "-quiet", "-J"}, true, false},
-      {"genisoimage -J boot", {"genisoimage", "-quiet", "-J", "-b", "boot/boot.img", "-no-emul-boot", "-boot-load-size", "4"}, true, true},
-      {"xorriso -as mkisofs", {"xorriso", "-as", "mkisofs"}, false, false},
-      {"xorriso -as mkisofs -J", {"xorriso", "-as", "mkisofs", "-J"}, true, false},
-      {"xorriso -as mkisofs -J boot", {"xorriso", "-as", "mkisofs", "-J", "-b", "boot/boot.img", "-no-emul-boot", "-boot-load-size", "4"}, true, true},
+      // genisoimage leaves folders below the eighth level out of its Joliet tree,
+      // and moves them under "rr_moved" with Rock Ridge links that isoinfo does not follow.
+      {"genisoimage", {"genisoimage", "-quiet"}, "", false, false, false},
+      {"genisoimage -J", {"genisoimage", "-quiet", "-J"}, "-J", true, false, false},
+      {"genisoimage -R", {"genisoimage", "-quiet", "-R"}, nullptr, false, true, false},
+      {"genisoimage -J boot", {"genisoimage", "-quiet", "-J", "-b", "boot/boot.img", "-no-emul-boot", "-boot-load-size", "4"}, "-J", true, false, true},
+      // xorriso writes Rock Ridge whether asked or not.
+      {"xorriso -as mkisofs", {"xorriso", "-as", "mkisofs"}, "-R", false, true, false},
+      {"xorriso -as mkisofs -J", {"xorriso", "-as", "mkisofs", "-J"}, "-J", true, true, false},
+      {"xorriso -as mkisofs -R", {"xorriso", "-as", "mkisofs", "-R"}, "-R", false, true, false},
+      {"xorriso -as mkisofs -J boot", {"xorriso", "-as", "mkisofs", "-J", "-b", "boot/boot.img", "-no-emul-boot", "-boot-load-size", "4"}, "-J", true, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,8 +93,10 @@ TEST(Reader, ReadsWhatOtherWritersMake) {
     const ReadSession s = readSession(medium);
     EXPECT_EQ(s.hasJoliet, c.joliet);
     EXPECT_EQ(s.volumeLabel, "PEERVOL");
-    EXPECT_EQ(paths(s.tree), isoinfoPaths(image, c.joliet));
-    if (c.joliet) {
+    if (c.isoinfoNames) {
+      EXPECT_EQ(paths(s.tree), isoinfoPaths(image, c.isoinfoNames));
+    }
+    if (c.wholeTree) {
       std::set<std::string> expected = testing::listing(dir / "src");
       std::set<std::string> got = testing::listing(s.tree);
       // Writers may add a visible boot catalogue.

@@ -93,9 +93,12 @@ void makeAwkwardTree(const std::string& root) {
   for (int i = 0; i < 120; ++i) writeFile(root + "/many/file" + std::to_string(i) + ".txt", std::to_string(i));
 }
 
-bool sameTree(const std::string& a, const std::string& b, std::string* report) {
+bool sameTree(const std::string& a, const std::string& b, std::string* report, const std::vector<std::string>& skip) {
   std::string out;
-  const int rc = run({"diff", "-r", a, b}, &out);
+  std::vector<std::string> args{"diff", "-r"};
+  for (const auto& pattern : skip) args.insert(args.end(), {"-x", pattern});
+  args.insert(args.end(), {a, b});
+  const int rc = run(args, &out);
   if (report) *report = out;
   return rc == 0;
 }

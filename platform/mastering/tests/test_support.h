@@ -32,6 +32,8 @@ void makeFolders(const std::string& path);
 void makeAwkwardTree(const std::string& root);
 
 // True when `diff -r` finds the folders equal; the differences go to report.
-bool sameTree(const std::string& a, const std::string& b, std::string* report = nullptr);
+// Names matching a pattern of skip are left out of the comparison.
+bool sameTree(const std::string& a, const std::string& b, std::string* report = nullptr,
+              const std::vector<std::string>& skip = {});
 
 }  // namespace vantiro::mastering::testing

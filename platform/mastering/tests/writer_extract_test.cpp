@@ -55,9 +55,9 @@ std::string caseName(const ::testing::TestParamInfo<Case>& param) {
          (c.versionSuffix ? "_version" : "") + (c.longJoliet ? "_longJoliet" : "");
 }
 
-class JolietExtraction : public ::testing::TestWithParam<Case> {};
+class Extraction : public ::testing::TestWithParam<Case> {};
 
-TEST_P(JolietExtraction, EveryReaderGetsTheSourceTreeBack) {
+TEST_P(Extraction, EveryReaderGetsTheSourceTreeBack) {
   const Case c = GetParam();
   TempDir dir;
   testing::makeAwkwardTree(dir / "src");
@@ -72,9 +72,11 @@ TEST_P(JolietExtraction, EveryReaderGetsTheSourceTreeBack) {
   std::string out;
   ASSERT_EQ(testing::run({"isoinfo", "-d", "-i", image}, &out), 0) << out;
   EXPECT_NE(out.find("Volume id: TEST DISC"), std::string::npos) << out;
-  EXPECT_NE(out.find("Joliet with UCS level 3 found"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Joliet with UCS level 3 found") != std::string::npos, (c.fileSystems & kJoliet) != 0) << out;
   ASSERT_EQ(testing::run({"isoinfo", "-l", "-i", image}, &out), 0) << out;
-  ASSERT_EQ(testing::run({"isoinfo", "-J", "-l", "-i", image}, &out), 0) << out;
+  if (c.fileSystems & kJoliet) {
+    ASSERT_EQ(testing::run({"isoinfo", "-J", "-l", "-i", image}, &out), 0) << out;
+  }
   // isoinfo prints Joliet names only in 8-bit character sets; the non-ASCII
   // names are checked by extraction below.
   EXPECT_NE(out.find("name with spaces.doc"), std::string::npos) << out;
@@ -85,13 +87,17 @@ TEST_P(JolietExtraction, EveryReaderGetsTheSourceTreeBack) {
     testing::makeFolders(into);
     ASSERT_EQ(testing::run(x.command(image, into), &out), 0) << x.name << ": " << out;
     std::string report;
-    EXPECT_TRUE(testing::sameTree(dir / "src", into, &report)) << x.name << ":\n" << report;
+    // Without Joliet, xorriso replaces bytes outside ASCII in plain ISO names
+    // by its own choice; the other readers take them as they are.
+    std::vector<std::string> skip;
+    if (!(c.fileSystems & kJoliet) && std::string(x.name) == "xorriso") skip = {"Ü*", "__n__c__d*"};
+    EXPECT_TRUE(testing::sameTree(dir / "src", into, &report, skip)) << x.name << ":\n" << report;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, JolietExtraction,
+INSTANTIATE_TEST_SUITE_P(Settings, Extraction,
                          ::testing::Values(Case{3, 1, true, false}, Case{3, 2, false, false}, Case{3, 3, true, true},
-                                           Case{3, 1, false, true}),
+                                           Case{3, 1, false, true}, Case{1, 3, false, false}),
                          caseName);
 
 }  // namespace

@@ -151,8 +151,7 @@ std::optional<VideoOutputSettings> FfmpegVideoEdit::currentVideoSettings() const
   return settings;
 }
 
-bool FfmpegVideoEdit::timelineUsable(const QVector<TimelineClip>& clips) {
-  if (clips.isEmpty()) return false;
+bool FfmpegVideoEdit::clipsReadable(const QVector<TimelineClip>& clips) {
   for (const auto& clip : clips) {
     if (!probeMedia(clip.path).opened) return false;
     if (!(clip.start >= 0.0) || !(clip.start < clip.stop)) return false;
@@ -163,10 +162,8 @@ bool FfmpegVideoEdit::timelineUsable(const QVector<TimelineClip>& clips) {
 bool FfmpegVideoEdit::VideoEditConvertTimeline(const QString& outputPath) {
   if (m_process) return false;
   const auto settings = currentVideoSettings();
-  if (!settings || !timelineUsable(m_timeline.video)) return false;
-  for (const auto& clip : m_timeline.audio) {
-    if (!probeMedia(clip.path).opened || !(clip.start >= 0.0) || !(clip.start < clip.stop)) return false;
-  }
+  if (!settings || m_timeline.video.isEmpty()) return false;
+  if (!clipsReadable(m_timeline.video) || !clipsReadable(m_timeline.audio)) return false;
   if (settings->width < 2 || settings->height < 2 || settings->width > kMaxFrameSide ||
       settings->height > kMaxFrameSide) {
     return false;
@@ -179,7 +176,7 @@ bool FfmpegVideoEdit::VideoEditConvertTimeline(const QString& outputPath) {
 }
 
 bool FfmpegVideoEdit::startAudioSave(const QString& outputPath, const AudioOutputSettings& settings) {
-  if (m_process || !timelineUsable(m_timeline.audio)) return false;
+  if (m_process || m_timeline.audio.isEmpty() || !clipsReadable(m_timeline.audio)) return false;
   if (settings.sampleRate < 8000 || settings.sampleRate > 192000) return false;
   if (settings.channels < 1 || settings.channels > 2) return false;
   const Timeline timeline = m_timeline;
@@ -257,6 +254,7 @@ bool FfmpegVideoEdit::startJob(const QString& outputPath, const std::function<Co
 
 void FfmpegVideoEdit::readProgress() {
   if (!m_process) return;
+  const quint64 job = m_job;
   m_progressLine += m_process->readAllStandardOutput();
   qsizetype end;
   while ((end = m_progressLine.indexOf('\n')) >= 0) {
@@ -270,6 +268,7 @@ void FfmpegVideoEdit::readProgress() {
     if (position > m_lastPosition) {
       m_lastPosition = position;
       emit VideoEditProgress(position, m_totalSeconds);
+      if (job != m_job) return;  // stopped from a handler
     }
   }
 }
@@ -277,6 +276,7 @@ void FfmpegVideoEdit::readProgress() {
 void FfmpegVideoEdit::processFinished(quint64 job, int exitCode, QProcess::ExitStatus status) {
   if (job != m_job || !m_process) return;
   readProgress();
+  if (job != m_job) return;
   m_errorText += m_process->readAllStandardError();
   endProcess();
   if (status != QProcess::NormalExit || exitCode != 0) {
@@ -292,7 +292,10 @@ void FfmpegVideoEdit::processFinished(quint64 job, int exitCode, QProcess::ExitS
     failJob(QString::fromStdString(error.message()));
     return;
   }
-  if (m_lastPosition < m_totalSeconds) emit VideoEditProgress(m_totalSeconds, m_totalSeconds);
+  if (m_lastPosition < m_totalSeconds) {
+    emit VideoEditProgress(m_totalSeconds, m_totalSeconds);
+    if (job != m_job) return;  // stopped from the handler: no completion for it
+  }
   emit VideoEditConversionComplete();
 }
 

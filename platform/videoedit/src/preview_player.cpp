@@ -32,7 +32,7 @@ bool PreviewPlayer::openClip(int index) {
   if (clip.span() <= 0.0 || !m_decoder.open(clip.path, clip.start)) return false;
   m_pending = m_decoder.next();
   if (!m_pending) return false;
-  m_clock.start();
+  m_clock.invalidate();  // the clip's clock starts with its first picture, on the next tick
   m_elapsedBeforePause = 0;
   return true;
 }
@@ -40,7 +40,7 @@ bool PreviewPlayer::openClip(int index) {
 void PreviewPlayer::pause() {
   if (!m_timer.isActive()) return;
   m_timer.stop();
-  m_elapsedBeforePause += m_clock.elapsed();
+  if (m_clock.isValid()) m_elapsedBeforePause += m_clock.elapsed();
   m_paused = true;
 }
 
@@ -52,6 +52,7 @@ void PreviewPlayer::resume() {
 }
 
 void PreviewPlayer::stop() {
+  ++m_generation;
   m_timer.stop();
   m_paused = false;
   m_pending.reset();
@@ -61,18 +62,22 @@ void PreviewPlayer::stop() {
 }
 
 void PreviewPlayer::tick() {
-  const TimelineClip& clip = m_clips[m_clip];
-  const double now = clip.start + (m_elapsedBeforePause + m_clock.elapsed()) / 1000.0;
+  if (!m_clock.isValid()) m_clock.start();
+  const double stopAt = m_clips[m_clip].stop;
+  const double now = m_clips[m_clip].start + (m_elapsedBeforePause + m_clock.elapsed()) / 1000.0;
   std::optional<DecodedFrame> due;
-  while (m_pending && m_pending->seconds <= now && m_pending->seconds < clip.stop) {
+  while (m_pending && m_pending->seconds <= now && m_pending->seconds < stopAt) {
     due = std::move(m_pending);
     m_pending = m_decoder.next();
   }
   if (due) {
+    // A handler may pause, stop or restart the preview.
+    const quint64 generation = m_generation;
     emit pictureShown(due->picture);
     emit positionChanged(due->seconds);
+    if (generation != m_generation || !m_timer.isActive()) return;
   }
-  if (m_pending && m_pending->seconds < clip.stop) return;
+  if (m_pending && m_pending->seconds < stopAt) return;
   // This clip is done: go on with the next one that opens, or end.
   for (int next = m_clip + 1; next < m_clips.size(); ++next) {
     if (openClip(next)) return;

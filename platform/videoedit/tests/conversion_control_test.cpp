@@ -160,7 +160,7 @@ TEST(VideoEditConversion, ProgressRisesToTheTotalBeforeCompletion) {
   ASSERT_TRUE(makeClip(clip, {2.0}));
   FfmpegVideoEdit edit;
   edit.setVideoEditOutputFormat(4);
-  for (int i = 0; i < 4; ++i) addClip(edit, clip, 0, 2);
+  for (int i = 0; i < 10; ++i) addClip(edit, clip, 0, 2);
 
   QVector<QPair<double, double>> seen;
   bool completedAfterProgress = false;
@@ -173,14 +173,14 @@ TEST(VideoEditConversion, ProgressRisesToTheTotalBeforeCompletion) {
   EXPECT_EQ(watch.complete.size(), 0) << "never from inside the start call";
   ASSERT_TRUE(watch.finish()) << watch.failure().toStdString();
   EXPECT_TRUE(completedAfterProgress);
-  ASSERT_GE(seen.size(), 2);
+  ASSERT_GE(seen.size(), 3);
   for (int i = 0; i < seen.size(); ++i) {
-    EXPECT_DOUBLE_EQ(seen[i].second, 8.0);
+    EXPECT_DOUBLE_EQ(seen[i].second, 20.0);
     if (i > 0) {
       EXPECT_GT(seen[i].first, seen[i - 1].first);
     }
   }
-  EXPECT_DOUBLE_EQ(seen.last().first, 8.0);
+  EXPECT_DOUBLE_EQ(seen.last().first, 20.0);
   EXPECT_EQ(watch.complete.size(), 1);
 }
 
@@ -210,6 +210,58 @@ TEST(VideoEditConversion, StopEndsTheJobWithoutCompletionOrPartialFile) {
   ConversionWatch next(edit);
   ASSERT_TRUE(edit.VideoEditConvertTimeline(QDir(folder).filePath("short.mpg")));
   EXPECT_TRUE(next.finish()) << next.failure().toStdString();
+}
+
+// The forms start the next file from the completion event.
+TEST(VideoEditConversion, TheCompletionHandlerCanStartTheNextJob) {
+  ensureApplication();
+  const QDir folder(freshFolder("chain"));
+  const QString clip = folder.filePath("clip.mkv");
+  ASSERT_TRUE(makeClip(clip, {1.0}));
+  FfmpegVideoEdit edit;
+  int started = 0;
+  auto startNext = [&] {
+    edit.VideoEditClearTimeline();
+    edit.VideoEditAddAudioClip(clip, 0, 1);
+    ++started;
+    return edit.VideoEditSaveWav(folder.filePath(QString("part%1.wav").arg(started)), 2, 44100, 2);
+  };
+  QObject::connect(&edit, &VideoEdit::VideoEditConversionComplete, [&] {
+    if (started < 3) {
+      EXPECT_TRUE(startNext());
+    }
+  });
+  ConversionWatch watch(edit);
+  ASSERT_TRUE(startNext());
+  QElapsedTimer clock;
+  clock.start();
+  while (watch.complete.size() < 3 && watch.failed.isEmpty() && clock.elapsed() < 60000) watch.complete.wait(100);
+  EXPECT_EQ(watch.complete.size(), 3);
+  EXPECT_TRUE(watch.failed.isEmpty()) << watch.failure().toStdString();
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(ffprobe(folder.filePath(QString("part%1.wav").arg(i))).value("format").toObject().value("duration")
+                    .toString().toDouble(),
+                1.0, 0.01);
+  }
+}
+
+TEST(VideoEditConversion, StopFromAProgressHandlerEndsEverything) {
+  ensureApplication();
+  const QString folder = freshFolder("stop-in-handler");
+  const QString clip = QDir(folder).filePath("clip.mkv");
+  ASSERT_TRUE(makeClip(clip, {2.0}));
+  FfmpegVideoEdit edit;
+  edit.setVideoEditOutputFormat(4);
+  for (int i = 0; i < 30; ++i) addClip(edit, clip, 0, 2);
+  const QStringList before = listing(folder);
+  QObject::connect(&edit, &VideoEdit::VideoEditProgress, [&] { edit.VideoEditStop(); });
+  ConversionWatch watch(edit);
+  ASSERT_TRUE(edit.VideoEditConvertTimeline(QDir(folder).filePath("out.mpg")));
+  ASSERT_TRUE(watch.progress.wait(30000));
+  QTest::qWait(500);
+  EXPECT_EQ(watch.progress.size(), 1);
+  EXPECT_EQ(watch.complete.size() + watch.failed.size(), 0);
+  EXPECT_EQ(listing(folder), before);
 }
 
 TEST(VideoEditConversion, ACorruptInputRaisesFailureAndKeepsTheOldOutput) {

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonArray>
 
 #include <functional>
@@ -157,6 +159,24 @@ void expectDvdPacks(const QString& path) {
   EXPECT_EQ(at + 6 + (u8(at + 4) << 8 | u8(at + 5)), 2048) << "the navigation pack fills its sector";
 }
 
+// Until our authoring engine reads streams, an outside DVD authoring program
+// stands in: it must take the stream as a title without a warning.
+void expectDvdAuthoringAccepts(const QString& stream, const QString& standard) {
+  const QString dvd = QFileInfo(stream).dir().filePath("dvd");
+  QProcess author;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("VIDEO_FORMAT", standard);
+  author.setProcessEnvironment(environment);
+  author.setProcessChannelMode(QProcess::MergedChannels);
+  author.start("dvdauthor", {"-o", dvd, "-t", stream});
+  ASSERT_TRUE(author.waitForFinished(60000));
+  const QString log = QString::fromLocal8Bit(author.readAll());
+  EXPECT_EQ(author.exitCode(), 0) << log.toStdString();
+  EXPECT_FALSE(log.contains("ERR:") || log.contains("WARN:")) << log.toStdString();
+  EXPECT_TRUE(log.contains("48khz")) << log.toStdString();
+  EXPECT_TRUE(QFileInfo(dvd + "/VIDEO_TS/VTS_01_1.VOB").size() > 0);
+}
+
 TEST_P(VideoOutputKinds, WritesTheRealFormat) {
   ensureApplication();
   const OutputCase& c = GetParam();
@@ -193,6 +213,9 @@ TEST_P(VideoOutputKinds, WritesTheRealFormat) {
   EXPECT_NEAR(format.value("duration").toString().toDouble(), 2.0, 2 * frame + 0.03);
 
   if (c.extension == ".mpg") expectDvdPacks(output);
+  if (c.extension == ".mpg" && c.expected.width == 720) {
+    expectDvdAuthoringAccepts(output, c.expected.height == 576 ? "PAL" : "NTSC");
+  }
   // DVD frames are shown 4:3; every other output keeps square pixels.
   const int w = c.expected.width, h = c.expected.height, g = std::gcd(w, h);
   const QString squareAspect = QString("%1:%2").arg(w / g).arg(h / g);
@@ -211,6 +234,7 @@ TEST_P(VideoOutputKinds, WritesTheRealFormat) {
     EXPECT_TRUE(gif.readAll().contains(QByteArray("NETSCAPE2.0\x03\x01\x00\x00", 16))) << "loops for ever";
   }
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "only the source and the output";
+  QDir(folder.filePath("dvd")).removeRecursively();
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, VideoOutputKinds, ::testing::ValuesIn(kVideoCases),

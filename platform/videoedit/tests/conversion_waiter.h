@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include "vantiro/videoedit/video_edit.h"

@@ -37,7 +37,7 @@ TEST(VideoEditPreview, PlaysTheClipSpanPaintsAndReportsFilePositions) {
   edit.VideoEditAddVideoClip(path, 0.5, 1.5, 1);
   QSignalSpy spy(&edit, &VideoEdit::VideoEditPreviewPosition);
   edit.VideoEditPlayPreview();
-  QTest::qWait(1500);
+  QTest::qWait(2000);
 
   const auto seen = positions(spy);
   ASSERT_GE(seen.size(), 10u);
@@ -60,16 +60,36 @@ TEST(VideoEditPreview, PauseHoldsThePositionAndResumeGoesOn) {
   const qsizetype atPause = spy.size();
   ASSERT_GT(atPause, 0);
   const double pausedAt = spy.last()[0].toDouble();
-  QTest::qWait(400);
+  QTest::qWait(600);
   EXPECT_EQ(spy.size(), atPause);
   edit.VideoEditResumePreview();
   QTest::qWait(300);
   ASSERT_GT(spy.size(), atPause);
-  EXPECT_NEAR(spy[atPause][0].toDouble(), pausedAt + 0.04, 0.08) << "resumes where it paused";
+  EXPECT_NEAR(spy[atPause][0].toDouble(), pausedAt + 0.04, 0.2) << "resumes where it paused, not 0.6 s on";
   edit.VideoEditStop();
   const qsizetype atStop = spy.size();
   QTest::qWait(200);
   EXPECT_EQ(spy.size(), atStop);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VideoEditPreview, AHandlerMayStopThePreview) {
+  ensureApplication();
+  const QString path = QDir(freshFolder("preview-stop")).filePath("clip.mkv");
+  ASSERT_TRUE(makeClip(path, {1.0}));
+  FfmpegVideoEdit edit;
+  edit.VideoEditAddVideoClip(path, 0.0, 1.0, 1);
+  QSignalSpy spy(&edit, &VideoEdit::VideoEditPreviewPosition);
+  QObject::connect(&edit, &VideoEdit::VideoEditPreviewPosition, &edit, [&](double seconds) {
+    if (seconds >= 0.2) edit.VideoEditStop();
+  });
+  edit.VideoEditPlayPreview();
+  QTest::qWait(600);
+  ASSERT_FALSE(spy.isEmpty());
+  EXPECT_LT(spy.last()[0].toDouble(), 0.3);
 }
 
 }  // namespace

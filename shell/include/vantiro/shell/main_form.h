@@ -170,6 +170,7 @@ class MainForm : public QMainWindow, public forms::Form, public ShellApi {
   void showBootOptions();
 
   core::SettingsStore settings_;
+  bool cancelling_ = false;  // a Cancel is being passed to the current form
   std::int16_t fileSystemVal = 3;
   bool isDao = false;
   bool isBrowserShowing = true;

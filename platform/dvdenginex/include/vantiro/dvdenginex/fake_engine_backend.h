@@ -178,7 +178,8 @@ class FakeEngineBackend : public EngineBackend {
 
 // Makes every DVDEngineX created with the parameterless constructor use a
 // fresh FakeEngineBackend, set up by the given function, for the life of this
-// object; the forms' tests reach the fake of the last engine through last().
+// object; the forms' tests reach the fake of the last engine through last(),
+// which stays valid as long as that engine lives.
 class ScopedFakeEngineFactory {
  public:
   explicit ScopedFakeEngineFactory(std::function<void(FakeEngineBackend&)> setUp = {});

@@ -11,10 +11,12 @@
 
 namespace vantiro::mastering {
 
-// A run of bytes on a medium: its first block and its length in bytes.
+// A run of bytes on a medium: its first block, its length in bytes and where
+// in that block it starts (not 0 only for data kept inside a descriptor).
 struct Extent {
   std::uint64_t lba = 0;
   std::uint64_t length = 0;
+  std::uint32_t offset = 0;
 };
 
 // Where a file's bytes come from: a file on disk, or extents of an existing

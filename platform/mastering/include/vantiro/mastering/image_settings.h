@@ -44,6 +44,9 @@ struct ImageSettings {
   std::time_t writeTime = 0;   // 0: the time the layout is made
   std::optional<BootOptions> boot;
   std::optional<SessionAppend> append;
+  // DVD-Video order: the files of /VIDEO_TS first, each contiguous, in the
+  // order players read them, each title set at the sector its IFO names.
+  bool dvdVideo = false;
 };
 
 // The file systems among fileSystems that hold a file of this size as their

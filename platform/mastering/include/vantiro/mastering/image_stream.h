@@ -3,7 +3,6 @@
 #include "vantiro/mastering/compilation.h"
 #include "vantiro/mastering/image_settings.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -56,7 +56,7 @@ class FfmpegVideoEdit : public VideoEdit {
 
  private:
   bool startAudioSave(const QString& outputPath, const AudioOutputSettings& settings);
-  bool timelineUsable(const QVector<TimelineClip>& clips);
+  static bool clipsReadable(const QVector<TimelineClip>& clips);
   bool startJob(const QString& outputPath, const std::function<ConversionPlan(const QString&)>& plan);
   void readProgress();
   void processFinished(quint64 job, int exitCode, QProcess::ExitStatus status);

@@ -46,6 +46,7 @@ class PreviewPlayer : public QObject {
   QElapsedTimer m_clock;
   qint64 m_elapsedBeforePause = 0;
   bool m_paused = false;
+  quint64 m_generation = 0;  // bumped by play and stop
 };
 
 }  // namespace vantiro::videoedit

@@ -82,8 +82,10 @@ enum class OutputKind : int {
 // The video timeline, preview and conversion control. It is a widget because
 // the preview is painted into it. Properties are kept by DISPID with the
 // automation type they were written with (VT_I2 as short, VT_I4 as int, VT_R8
-// as double, VT_BOOL as bool, BSTR as QString); writing never fails for a
-// known DISPID, as the forms never read a property back.
+// as double, VT_BOOL as bool, BSTR as QString); the forms only write them.
+// Conversions run in the background and end in exactly one of
+// VideoEditConversionComplete or VideoEditConversionFailed, raised from the
+// event loop, never from inside a call; a stopped conversion raises neither.
 class VideoEdit : public QWidget {
   Q_OBJECT
 

@@ -19,12 +19,11 @@
 namespace ostrevane {
 namespace {
 
-using testing::MakeTestDir;
-using testing::ProgressRecorder;
-using testing::ReadFileBytes;
-using testing::StreamSpec;
-using testing::SyntheticStream;
-using testing::U16;
+using ostrevane_test::ProgressRecorder;
+using ostrevane_test::ReadBytes;
+using ostrevane_test::StreamSpec;
+using ostrevane_test::SyntheticStream;
+using ostrevane_test::U16;
 
 constexpr size_t kSector = 2048;
 
@@ -40,16 +39,16 @@ std::vector<uint8_t> MarkerPacks() {
   return s.Bytes();
 }
 
-class WriteVobTest : public ::testing::Test {
+class EngineWriteVobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = MakeTestDir("writevob");
+    dir = ostrevane_test::FreshTestDir().string();
     out = dir + "/VIDEO_TS";
     std::filesystem::create_directories(out);
   }
-  bool NeedFfmpeg() { return testing::HaveProgram("ffmpeg"); }
+  bool NeedFfmpeg() { return !ostrevane_test::FindProgram("ffmpeg").empty(); }
   std::string Fixture(const StreamSpec& spec, const std::string& name = "movie.mpg") {
-    return testing::MakeDvdStream(dir, name, spec);
+    return ostrevane_test::MakeDvdStream(dir, name, spec).string();
   }
   int32_t Analyze(const std::string& file, int32_t chapters = 1, const double* starts = nullptr, bool menu = false) {
     source.fileName = U16(file);
@@ -89,7 +88,7 @@ void ExpectSectorIdentity(const std::vector<uint8_t>& written, const std::vector
   EXPECT_GT(navs, 0u);
 }
 
-TEST_F(WriteVobTest, MovieSectorsAreTheSourceAndNavigationPacksTheirPlace) {
+TEST_F(EngineWriteVobTest, MovieSectorsAreTheSourceAndNavigationPacksTheirPlace) {
   if (!NeedFfmpeg()) {
     GTEST_SKIP() << "ffmpeg is not installed";
   }
@@ -100,8 +99,8 @@ TEST_F(WriteVobTest, MovieSectorsAreTheSourceAndNavigationPacksTheirPlace) {
   ASSERT_EQ(source.cellCount, 2);
   ASSERT_EQ(Write(false, 0), 0);
 
-  const std::vector<uint8_t> vob = ReadFileBytes(out + "/VTS_01_1.VOB");
-  const std::vector<uint8_t> src = ReadFileBytes(file);
+  const std::vector<uint8_t> vob = ReadBytes(out + "/VTS_01_1.VOB");
+  const std::vector<uint8_t> src = ReadBytes(file);
   ExpectSectorIdentity(vob, src, 0);
   EXPECT_FALSE(std::filesystem::exists(out + "/VTS_01_2.VOB"));
   EXPECT_EQ(source.fileSize, vob.size());
@@ -129,11 +128,10 @@ TEST_F(WriteVobTest, MovieSectorsAreTheSourceAndNavigationPacksTheirPlace) {
   EXPECT_EQ(source.cells[1].vobus.back().outLastLbn + 1, static_cast<int32_t>(vob.size() / kSector));
 
   // A real decoder reads the written VOB without complaint.
-  const std::string log = dir + "/decode.log";
-  EXPECT_EQ(testing::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", out + "/VTS_01_1.VOB", "-f", "null", "-"},
-                                log),
-            0);
-  EXPECT_EQ(ReadFileBytes(log).size(), 0u) << std::string(ReadFileBytes(log).begin(), ReadFileBytes(log).end());
+  const ostrevane_test::RunResult decoded = ostrevane_test::RunProgram(
+      {ostrevane_test::FindProgram("ffmpeg"), "-nostdin", "-v", "error", "-i", out + "/VTS_01_1.VOB", "-f", "null", "-"});
+  EXPECT_EQ(decoded.exitCode, 0);
+  EXPECT_EQ(decoded.err, "");
 
   // Progress of a movie: phase 6, from 0 to 100.
   ASSERT_FALSE(progress.reports.empty());
@@ -142,8 +140,8 @@ TEST_F(WriteVobTest, MovieSectorsAreTheSourceAndNavigationPacksTheirPlace) {
   EXPECT_EQ(progress.reports.back().percent, 100.0);
 }
 
-TEST_F(WriteVobTest, NavigationPacksMatchDvdauthorForTheSameInput) {
-  if (!NeedFfmpeg() || !testing::HaveProgram("dvdauthor")) {
+TEST_F(EngineWriteVobTest, NavigationPacksMatchDvdauthorForTheSameInput) {
+  if (!NeedFfmpeg() || ostrevane_test::FindProgram("dvdauthor").empty()) {
     GTEST_SKIP() << "ffmpeg or dvdauthor is not installed";
   }
   const std::string file = Fixture({"ntsc", "720x480", "4:3", "ac3", 2, 4});
@@ -152,10 +150,12 @@ TEST_F(WriteVobTest, NavigationPacksMatchDvdauthorForTheSameInput) {
   ASSERT_EQ(Write(false, 0), 0);
   const std::string peer = dir + "/peer";
   ::setenv("VIDEO_FORMAT", "NTSC", 1);
-  ASSERT_EQ(testing::RunProgram({"dvdauthor", "-o", peer, "-t", file}, dir + "/dvdauthor.log"), 0);
+  const ostrevane_test::RunResult authored =
+      ostrevane_test::RunProgram({ostrevane_test::FindProgram("dvdauthor"), "-o", peer, "-t", file});
+  ASSERT_EQ(authored.exitCode, 0) << authored.err;
 
-  const std::vector<uint8_t> ours = ReadFileBytes(out + "/VTS_01_1.VOB");
-  const std::vector<uint8_t> theirs = ReadFileBytes(peer + "/VIDEO_TS/VTS_01_1.VOB");
+  const std::vector<uint8_t> ours = ReadBytes(out + "/VTS_01_1.VOB");
+  const std::vector<uint8_t> theirs = ReadBytes(peer + "/VIDEO_TS/VTS_01_1.VOB");
   ASSERT_EQ(ours.size(), theirs.size());
   size_t compared = 0;
   for (size_t i = 0; i < ours.size() / kSector; ++i) {
@@ -182,7 +182,7 @@ TEST_F(WriteVobTest, NavigationPacksMatchDvdauthorForTheSameInput) {
   EXPECT_EQ(compared, static_cast<size_t>(source.TotalVobuCount()));
 }
 
-TEST_F(WriteVobTest, MenuSubpicturePacksFollowTheFirstVobu) {
+TEST_F(EngineWriteVobTest, MenuSubpicturePacksFollowTheFirstVobu) {
   if (!NeedFfmpeg()) {
     GTEST_SKIP() << "ffmpeg is not installed";
   }
@@ -199,8 +199,8 @@ TEST_F(WriteVobTest, MenuSubpicturePacksFollowTheFirstVobu) {
   BtnClrSchemes schemes;
   ASSERT_EQ(Write(true, -1, &spu, 2, buttons, &schemes), 0);
 
-  const std::vector<uint8_t> vob = ReadFileBytes(out + "/VIDEO_TS.VOB");
-  const std::vector<uint8_t> src = ReadFileBytes(file);
+  const std::vector<uint8_t> vob = ReadBytes(out + "/VIDEO_TS.VOB");
+  const std::vector<uint8_t> src = ReadBytes(file);
   const size_t s = 2;
   ASSERT_EQ(vob.size(), src.size() + s * kSector);
   EXPECT_EQ(source.fileSize, vob.size());
@@ -233,7 +233,7 @@ TEST_F(WriteVobTest, MenuSubpicturePacksFollowTheFirstVobu) {
   EXPECT_EQ(progress.reports.front().phase, 2);
 }
 
-TEST_F(WriteVobTest, SectorsBeforeTheFirstNavigationPackAreNotWritten) {
+TEST_F(EngineWriteVobTest, SectorsBeforeTheFirstNavigationPackAreNotWritten) {
   SyntheticStream s;
   s.Padding().Padding().Padding();
   for (int i = 0; i < 4; ++i) {
@@ -243,7 +243,7 @@ TEST_F(WriteVobTest, SectorsBeforeTheFirstNavigationPackAreNotWritten) {
   s.Save(file);
   ASSERT_EQ(Analyze(file), 0);
   ASSERT_EQ(Write(false, 4), 0);
-  const std::vector<uint8_t> vob = ReadFileBytes(out + "/VTS_05_1.VOB");
+  const std::vector<uint8_t> vob = ReadBytes(out + "/VTS_05_1.VOB");
   ExpectSectorIdentity(vob, s.Bytes(), 3);
   EXPECT_EQ(source.fileSize, vob.size());
   EXPECT_EQ(source.cells[0].vobus[0].navSector, 0);
@@ -252,7 +252,7 @@ TEST_F(WriteVobTest, SectorsBeforeTheFirstNavigationPackAreNotWritten) {
   EXPECT_EQ(source.cells[0].vobus[1].lastVideoSector, 9);
 }
 
-TEST_F(WriteVobTest, TitleMenuFileName) {
+TEST_F(EngineWriteVobTest, TitleMenuFileName) {
   SyntheticStream s;
   s.Vobu(9000, 2);
   const std::string file = dir + "/menu.mpg";
@@ -263,7 +263,7 @@ TEST_F(WriteVobTest, TitleMenuFileName) {
   EXPECT_EQ(progress.reports.front().phase, 4);
 }
 
-TEST_F(WriteVobTest, Failures) {
+TEST_F(EngineWriteVobTest, Failures) {
   SyntheticStream s;
   for (int i = 0; i < 3; ++i) {
     s.Vobu(9000 + i * 45000, 3);
@@ -286,13 +286,21 @@ TEST_F(WriteVobTest, Failures) {
   EXPECT_EQ(TheErrorContext().fileName, U16(out + "/VTS_01_1.VOB"));
   out = keptOut;
 
+  // A full disk: the output file is the full device.
+  if (std::filesystem::exists("/dev/full")) {
+    std::filesystem::create_symlink("/dev/full", out + "/VTS_01_1.VOB");
+    EXPECT_EQ(Write(false, 0), kErrWriteFailed);
+    EXPECT_EQ(TheErrorContext().fileName, U16(out + "/VTS_01_1.VOB"));
+    std::filesystem::remove(out + "/VTS_01_1.VOB");
+  }
+
   MenuSubpicture broken;
   broken.packs.assign(100, 0);
   EXPECT_EQ(Write(true, 0, &broken), -1006);
 
   // The source shrank after its analysis: the last VOBU cannot be read.
   const std::vector<uint8_t> bytes = s.Bytes();
-  testing::WriteFileBytes(file, std::vector<uint8_t>(bytes.begin(), bytes.end() - kSector));
+  ostrevane_test::WriteBytes(file, std::vector<uint8_t>(bytes.begin(), bytes.end() - kSector));
   EXPECT_EQ(Write(false, 0), kErrReadFailed);
   EXPECT_EQ(TheErrorContext().fileName, U16(file));
 
@@ -301,7 +309,7 @@ TEST_F(WriteVobTest, Failures) {
   EXPECT_EQ(TheErrorContext().fileName, U16(file));
 }
 
-TEST_F(WriteVobTest, CancellingStopsTheWrite) {
+TEST_F(EngineWriteVobTest, CancellingStopsTheWrite) {
   SyntheticStream s;
   for (int i = 0; i < 3; ++i) {
     s.Vobu(9000 + i * 45000, 3);

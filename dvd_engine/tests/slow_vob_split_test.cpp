@@ -16,23 +16,22 @@
 namespace ostrevane {
 namespace {
 
-TEST(VobSplit, AMovieOverOneGibibyteBecomesTwoParts) {
-  if (!testing::HaveProgram("ffmpeg")) {
+TEST(EngineVobSplit, AMovieOverOneGibibyteBecomesTwoParts) {
+  if (ostrevane_test::FindProgram("ffmpeg").empty()) {
     GTEST_SKIP() << "ffmpeg is not installed";
   }
-  const std::string dir = testing::MakeTestDir("split");
+  const std::string dir = ostrevane_test::FreshTestDir().string();
   const std::string base = dir + "/base.mpg";
-  ASSERT_EQ(testing::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+  const std::string ffmpeg = ostrevane_test::FindProgram("ffmpeg");
+  ASSERT_EQ(ostrevane_test::RunProgram({ffmpeg, "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
                                  "testsrc=size=720x480:rate=30000/1001:duration=10", "-f", "lavfi", "-i",
                                  "sine=duration=10:sample_rate=48000", "-c:v", "mpeg2video", "-b:v", "8000k",
                                  "-minrate", "8000k", "-maxrate", "8000k", "-bufsize", "1835k", "-g", "15", "-c:a",
-                                 "ac3", "-ac", "2", "-aspect", "4:3", "-f", "dvd", "file:" + base},
-                                dir + "/base.log"),
+                                 "ac3", "-ac", "2", "-aspect", "4:3", "-f", "dvd", "file:" + base}).exitCode,
             0);
   const std::string movie = dir + "/movie.mpg";
-  ASSERT_EQ(testing::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-stream_loop", "105", "-i",
-                                 "file:" + base, "-c", "copy", "-f", "dvd", "file:" + movie},
-                                dir + "/loop.log"),
+  ASSERT_EQ(ostrevane_test::RunProgram({ffmpeg, "-nostdin", "-v", "error", "-y", "-stream_loop", "105", "-i",
+                                 "file:" + base, "-c", "copy", "-f", "dvd", "file:" + movie}).exitCode,
             0);
   const auto sourceBytes = std::filesystem::file_size(movie);
   ASSERT_GT(sourceBytes, kPartLimitBytes);
@@ -41,11 +40,11 @@ TEST(VobSplit, AMovieOverOneGibibyteBecomesTwoParts) {
   const std::string out = dir + "/VIDEO_TS";
   std::filesystem::create_directories(out);
   CVobSource source;
-  source.fileName = testing::U16(movie);
+  source.fileName = ostrevane_test::U16(movie);
   ASSERT_EQ(source.Analyze(1, nullptr, false, false, 0), 0);
   ASSERT_EQ(source.partCount, 2);
   ASSERT_EQ(source.cellCount, 2);
-  ASSERT_EQ(source.WriteVob(testing::U16(out), false, 0, 0, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(source.WriteVob(ostrevane_test::U16(out), false, 0, 0, nullptr, nullptr, nullptr), 0);
 
   const std::string part1 = out + "/VTS_01_1.VOB";
   const std::string part2 = out + "/VTS_01_2.VOB";

@@ -41,7 +41,7 @@ CellInfo SixVobuCell() {
 
 uint32_t Entry(const uint8_t* sri, int index) { return ReadBE32(sri + 4 * index); }
 
-TEST(HalfSecondTable, SlotHoldsTheLatestVobuStartedByThen) {
+TEST(EngineHalfSecondTable, SlotHoldsTheLatestVobuStartedByThen) {
   const CellInfo cell = SixVobuCell();
   const std::vector<int32_t> table = BuildHalfSecondTable(cell);
   // (2.9025 + 0.49999) x 2 + 1 = 7.8 slots; VOBU 1 starts at 0.5005 s, after slot 1.
@@ -59,7 +59,7 @@ TEST(HalfSecondTable, SlotHoldsTheLatestVobuStartedByThen) {
   EXPECT_EQ(UsableHalfSecondLength(exact), 3);
 }
 
-TEST(VobuSearchInfo, ForwardAndNextEntries) {
+TEST(EngineVobuSearchInfo, ForwardAndNextEntries) {
   const CellInfo cell = SixVobuCell();
   const std::vector<int32_t> table = BuildHalfSecondTable(cell);
   uint8_t sri[kVobuSriSize];
@@ -93,7 +93,7 @@ TEST(VobuSearchInfo, ForwardAndNextEntries) {
   EXPECT_EQ(Entry(sri, 18), 0x3FFFFFFFu);
 }
 
-TEST(VobuSearchInfo, NextVobuWithoutVideoHasNoVideoBit) {
+TEST(EngineVobuSearchInfo, NextVobuWithoutVideoHasNoVideoBit) {
   CellInfo cell;
   cell.vobus = {MakeVobu(0, 10, 9000), MakeVobu(10, 5, 0, false), MakeVobu(15, 10, 9000 + 45000)};
   cell.lastVideoVobu = 2;
@@ -104,14 +104,14 @@ TEST(VobuSearchInfo, NextVobuWithoutVideoHasNoVideoBit) {
   EXPECT_EQ(Entry(sri, 0), 0x80000000u + 15);
 }
 
-class NavPackFields : public ::testing::Test {
+class EngineNavPackFields : public ::testing::Test {
  protected:
   void SetUp() override {
     source.cells.push_back(SixVobuCell());
     source.cells[0].cellInPart = 2;
     source.cellCount = 1;
     source.video.standard = kNtsc;
-    testing::SyntheticStream s;
+    ostrevane_test::SyntheticStream s;
     s.Nav(0x12345);
     std::memcpy(pack, s.Bytes().data(), 2048);
     table = BuildHalfSecondTable(source.cells[0]);
@@ -121,7 +121,7 @@ class NavPackFields : public ::testing::Test {
   std::vector<int32_t> table;
 };
 
-TEST_F(NavPackFields, TimesAddressesAndCellIdentity) {
+TEST_F(EngineNavPackFields, TimesAddressesAndCellIdentity) {
   ASSERT_EQ(FillNavPack(1, 1234, pack, source, 0, 1, table, false, {}), 0);
   EXPECT_EQ(ReadBE32(pack + 45), 1234u);
   EXPECT_EQ(ReadBE32(pack + 57), kFirstPts + kNtscGopTicks);
@@ -142,7 +142,7 @@ TEST_F(NavPackFields, TimesAddressesAndCellIdentity) {
   EXPECT_EQ(pack[44], 0x00);
 }
 
-TEST_F(NavPackFields, TheLastVobuEndsFourTenthsOfASecondAfterItsStart) {
+TEST_F(EngineNavPackFields, TheLastVobuEndsFourTenthsOfASecondAfterItsStart) {
   FillNavPack(0, 150, pack, source, 0, 5, table, false, {});
   const uint32_t start = kFirstPts + 5 * kNtscGopTicks;
   EXPECT_EQ(ReadBE32(pack + 61), start + 36000);
@@ -151,7 +151,7 @@ TEST_F(NavPackFields, TheLastVobuEndsFourTenthsOfASecondAfterItsStart) {
   EXPECT_EQ(ReadBE32(pack + kVobuSriOffset + 80), 0x3FFFFFFFu);
 }
 
-TEST_F(NavPackFields, PalElapsedTimesCarryThe25FramesFlag) {
+TEST_F(EngineNavPackFields, PalElapsedTimesCarryThe25FramesFlag) {
   source.video.standard = kPal;
   FillNavPack(0, 30, pack, source, 0, 1, table, false, {});
   EXPECT_EQ(pack[72] >> 6, 1);     // 25 frames
@@ -168,7 +168,7 @@ int32_t FakeCommand(uint8_t* out, int32_t action, uint32_t value) {
   return 0;
 }
 
-TEST_F(NavPackFields, HighlightOfThreeButtons) {
+TEST_F(EngineNavPackFields, HighlightOfThreeButtons) {
   CDVDMenuButton buttons[3];
   buttons[0].left = 100;
   buttons[0].right = 299;

@@ -10,12 +10,12 @@
 namespace ostrevane {
 namespace {
 
-using testing::SequenceHeader;
-using testing::SyntheticStream;
+using ostrevane_test::SequenceHeader;
+using ostrevane_test::SyntheticStream;
 
 const uint8_t* LastPack(const SyntheticStream& s) { return s.Bytes().data() + s.Bytes().size() - kPackSize; }
 
-TEST(ClassifyPack, KindsAndStreamNumbers) {
+TEST(EnginePackClassify, KindsAndStreamNumbers) {
   struct Case {
     const char* name;
     void (*make)(SyntheticStream&);
@@ -51,7 +51,7 @@ TEST(ClassifyPack, KindsAndStreamNumbers) {
   EXPECT_EQ(ClassifyPack(LastPack(d)).stream, 3);
 }
 
-TEST(CheckSequenceHeader, PictureSizesAndFrameRates) {
+TEST(EngineSequenceHeader, PictureSizesAndFrameRates) {
   struct Case {
     SequenceHeader header;
     int32_t result;
@@ -82,7 +82,7 @@ TEST(CheckSequenceHeader, PictureSizesAndFrameRates) {
   }
 }
 
-TEST(CheckSequenceHeader, PacksWithoutAUsableHeader) {
+TEST(EngineSequenceHeader, PacksWithoutAUsableHeader) {
   VideoInfo video;
   SyntheticStream s;
   s.Video(9000).Ac3(0, 2, false);
@@ -91,7 +91,7 @@ TEST(CheckSequenceHeader, PacksWithoutAUsableHeader) {
   EXPECT_EQ(CheckSequenceHeader(&video, s.Bytes().data()), 13);
 }
 
-TEST(MeasureAudioPack, ChannelsQuantizationAndRateFromTheHeaders) {
+TEST(EngineAudioMeasure, ChannelsQuantizationAndRateFromTheHeaders) {
   struct Case {
     const char* name;
     void (*make)(SyntheticStream&);
@@ -122,7 +122,7 @@ TEST(MeasureAudioPack, ChannelsQuantizationAndRateFromTheHeaders) {
   }
 }
 
-TEST(VideoPackPts, ReadsThePtsOrReportsItsAbsence) {
+TEST(EngineVideoPackPts, ReadsThePtsOrReportsItsAbsence) {
   SyntheticStream s;
   s.Video(0x1'2345'6789).Video(-1);
   uint8_t pts[4] = {};
@@ -132,7 +132,7 @@ TEST(VideoPackPts, ReadsThePtsOrReportsItsAbsence) {
   EXPECT_FALSE(VideoPackPts(LastPack(s), pts));
 }
 
-TEST(HasNavigationPackets, RefusesASystemHeaderWithoutPciAndDsi) {
+TEST(EngineNavPackets, RefusesASystemHeaderWithoutPciAndDsi) {
   SyntheticStream s;
   s.Nav();
   EXPECT_TRUE(HasNavigationPackets(s.Bytes().data()));

@@ -17,19 +17,18 @@
 namespace ostrevane {
 namespace {
 
-using testing::MakeTestDir;
-using testing::ProgressRecorder;
-using testing::SequenceHeader;
-using testing::StreamSpec;
-using testing::SyntheticStream;
-using testing::U16;
+using ostrevane_test::ProgressRecorder;
+using ostrevane_test::SequenceHeader;
+using ostrevane_test::StreamSpec;
+using ostrevane_test::SyntheticStream;
+using ostrevane_test::U16;
 
 constexpr int64_t kFirstPts = 9000;  // 0.1 s
 constexpr int64_t kHalfSecond = 45000;
 
-class AnalyzeTest : public ::testing::Test {
+class EngineAnalyzeTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir = MakeTestDir("analyze"); }
+  void SetUp() override { dir = ostrevane_test::FreshTestDir().string(); }
 
   int32_t AnalyzeStream(const SyntheticStream& stream, int32_t chapters = 1, const double* starts = nullptr,
                         bool isMenu = false) {
@@ -75,14 +74,14 @@ class AnalyzeTest : public ::testing::Test {
   ProgressRecorder progress;
 };
 
-TEST_F(AnalyzeTest, FileChecksNameTheFile) {
+TEST_F(EngineAnalyzeTest, FileChecksNameTheFile) {
   struct Case {
     size_t bytes;
     int32_t result;
   };
   for (const Case& c : {Case{2047, kErrBadMpegSize}, Case{2049, kErrBadMpegSize}, Case{0, kErrBadMpegStream}}) {
     path = dir + "/sized.mpg";
-    testing::WriteFileBytes(path, std::vector<uint8_t>(c.bytes, 0));
+    ostrevane_test::WriteBytes(path, std::vector<uint8_t>(c.bytes, 0));
     SetErrorFile(u"");
     EXPECT_EQ(AnalyzePath(path), c.result) << c.bytes;
     EXPECT_EQ(TheErrorContext().fileName, U16(path)) << c.bytes;
@@ -92,13 +91,13 @@ TEST_F(AnalyzeTest, FileChecksNameTheFile) {
   EXPECT_EQ(TheErrorContext().fileName, U16(dir + "/missing.mpg"));
 }
 
-TEST_F(AnalyzeTest, ChapterTimesMustBeGivenForMoreThanOneChapter) {
+TEST_F(EngineAnalyzeTest, ChapterTimesMustBeGivenForMoreThanOneChapter) {
   SetErrorFile(u"unchanged");
   EXPECT_EQ(AnalyzeStream(HalfSecondVobus(3), 2, nullptr), kErrInvalidChapterStartTime);
   EXPECT_EQ(TheErrorContext().fileName, u"unchanged");
 }
 
-TEST_F(AnalyzeTest, InvalidStreamsAreRefusedWithTheFileInTheContext) {
+TEST_F(EngineAnalyzeTest, InvalidStreamsAreRefusedWithTheFileInTheContext) {
   struct Case {
     const char* name;
     SyntheticStream stream;
@@ -125,7 +124,7 @@ TEST_F(AnalyzeTest, InvalidStreamsAreRefusedWithTheFileInTheContext) {
   }
 }
 
-TEST_F(AnalyzeTest, VobuTable) {
+TEST_F(EngineAnalyzeTest, VobuTable) {
   SyntheticStream s;
   s.Padding();  // before the first navigation pack
   s.Vobu(kFirstPts, 2);
@@ -157,7 +156,7 @@ TEST_F(AnalyzeTest, VobuTable) {
   EXPECT_EQ(source.audioStreams[0].coding, kAudioAc3);
 }
 
-TEST_F(AnalyzeTest, TheSequenceHeaderCheckSkipsVideoPacksWithoutOne) {
+TEST_F(EngineAnalyzeTest, TheSequenceHeaderCheckSkipsVideoPacksWithoutOne) {
   SyntheticStream s;
   const SequenceHeader pal{720, 576, 3, 3};
   s.Nav().Video(kFirstPts).Video(-1, &pal).Video(-1);
@@ -166,7 +165,7 @@ TEST_F(AnalyzeTest, TheSequenceHeaderCheckSkipsVideoPacksWithoutOne) {
   EXPECT_EQ(source.video.aspect, kAspect16x9);
 }
 
-TEST_F(AnalyzeTest, WithoutAnyVideoTheAttributesStayCleared) {
+TEST_F(EngineAnalyzeTest, WithoutAnyVideoTheAttributesStayCleared) {
   SyntheticStream s;
   s.Nav().Ac3(0, 2, false);
   ASSERT_EQ(AnalyzeStream(s), 0);
@@ -177,7 +176,7 @@ TEST_F(AnalyzeTest, WithoutAnyVideoTheAttributesStayCleared) {
   EXPECT_EQ(source.cells[0].duration, 0.0);
 }
 
-TEST_F(AnalyzeTest, AudioComesFromTheFirstPackOfStreamZero) {
+TEST_F(EngineAnalyzeTest, AudioComesFromTheFirstPackOfStreamZero) {
   SyntheticStream s;
   s.Vobu(kFirstPts).Subpicture(0).Ac3(1, 7, true).Lpcm(0, 1, 0, 2).Ac3(0, 2, false);
   ASSERT_EQ(AnalyzeStream(s), 0);
@@ -193,7 +192,7 @@ TEST_F(AnalyzeTest, AudioComesFromTheFirstPackOfStreamZero) {
   EXPECT_EQ(source.audioStreams[0].coding, kAudioNone);
 }
 
-TEST_F(AnalyzeTest, ChaptersBeginStrictlyAfterTheirStartTime) {
+TEST_F(EngineAnalyzeTest, ChaptersBeginStrictlyAfterTheirStartTime) {
   // VOBUs start 0, 0.5, 1.0, ... 3.5 s after the first.
   const double starts[] = {0.0, 1.0, 1.2, 2.6};
   ASSERT_EQ(AnalyzeStream(HalfSecondVobus(8), 4, starts), 0);
@@ -201,13 +200,11 @@ TEST_F(AnalyzeTest, ChaptersBeginStrictlyAfterTheirStartTime) {
   // in VOBU 3 too, so it takes VOBU 4; 2.6 begins at VOBU 6.
   ASSERT_EQ(source.cellCount, 4);
   const int32_t firstVobus[] = {0, 3, 4, 6};
-  int32_t at = 0;
   for (int c = 0; c < 4; ++c) {
-    EXPECT_EQ(source.cells[c].vobus.front().navSector, source.cells[0].vobus.front().navSector + at * 4) << c;
+    EXPECT_EQ(source.cells[c].vobus.front().navSector, firstVobus[c] * 4) << c;  // 4 sectors per VOBU
     EXPECT_EQ(source.chapters[c].cellIndex, c);
     EXPECT_EQ(source.cells[c].cellInPart, c);
     EXPECT_EQ(source.cells[c].partIndex, 0);
-    at = c + 1 < 4 ? firstVobus[c + 1] : 0;
   }
   EXPECT_EQ(source.cells[0].VobuCount(), 3);
   EXPECT_NEAR(source.cells[0].duration, 1.5, 1e-9);
@@ -215,13 +212,14 @@ TEST_F(AnalyzeTest, ChaptersBeginStrictlyAfterTheirStartTime) {
   EXPECT_NEAR(source.cells[2].duration, 1.0, 1e-9);
   EXPECT_NEAR(source.cells[3].duration, 0.5 + 0.4, 1e-9);
   EXPECT_EQ(source.chapterCount, 4);
+  EXPECT_EQ(source.ChapterCells(), (std::vector<int32_t>{0, 1, 2, 3}));
   EXPECT_EQ(source.partCount, 1);
 
   const double beyond[] = {0.0, 3.5};
   EXPECT_EQ(AnalyzeStream(HalfSecondVobus(8), 2, beyond), kErrChapterBeyondMovie);
 }
 
-TEST_F(AnalyzeTest, AOneVobuMenuLastsZero) {
+TEST_F(EngineAnalyzeTest, AOneVobuMenuLastsZero) {
   SyntheticStream s;
   s.Vobu(kFirstPts, 5);
   ASSERT_EQ(AnalyzeStream(s, 1, nullptr, true), 0);
@@ -229,9 +227,10 @@ TEST_F(AnalyzeTest, AOneVobuMenuLastsZero) {
   EXPECT_EQ(source.cells[0].VobuCount(), 1);
   EXPECT_EQ(source.cells[0].duration, 0.0);
   EXPECT_EQ(source.cells[0].lastVideoVobu, 0);
+  EXPECT_EQ(progress.reports.front().phase, 3);  // a title menu's analysis
 }
 
-TEST_F(AnalyzeTest, SizeLimitsOnSparseFiles) {
+TEST_F(EngineAnalyzeTest, SizeLimitsOnSparseFiles) {
   MakeSparse(kPartLimitBytes, false);
   EXPECT_EQ(AnalyzePath(path, 1, nullptr, true), kErrMenuTooLarge);
   EXPECT_EQ(TheErrorContext().fileName, U16(path));
@@ -248,7 +247,7 @@ TEST_F(AnalyzeTest, SizeLimitsOnSparseFiles) {
   EXPECT_EQ(source.cellCount, -1);
 }
 
-TEST_F(AnalyzeTest, PartsOfAtMostOneGibibyte) {
+TEST_F(EngineAnalyzeTest, PartsOfAtMostOneGibibyte) {
   MakeSparse(kPartLimitBytes, true);
   ASSERT_EQ(AnalyzePath(path), 0);
   EXPECT_EQ(source.partCount, 1);
@@ -265,7 +264,7 @@ TEST_F(AnalyzeTest, PartsOfAtMostOneGibibyte) {
   EXPECT_EQ(source.cells[1].vobus.front().navSector, static_cast<int32_t>(kPartLimitBytes / 2048));
 }
 
-TEST_F(AnalyzeTest, ProgressStartsAtZeroEndsAtHundredAndMovesInTenthsOfAPercent) {
+TEST_F(EngineAnalyzeTest, ProgressStartsAtZeroEndsAtHundredAndMovesInTenthsOfAPercent) {
   SyntheticStream s;
   for (int i = 0; i < 600; ++i) {
     s.Vobu(kFirstPts + i * kHalfSecond, 6);
@@ -284,7 +283,7 @@ TEST_F(AnalyzeTest, ProgressStartsAtZeroEndsAtHundredAndMovesInTenthsOfAPercent)
   }
 }
 
-TEST_F(AnalyzeTest, CancellingReleasesTheResult) {
+TEST_F(EngineAnalyzeTest, CancellingReleasesTheResult) {
   for (int at : {0, 3}) {
     progress.reports.clear();
     progress.cancelAtReport = at;
@@ -302,16 +301,16 @@ struct FixtureCase {
   double frameSeconds;  // one GOP
 };
 
-class FfmpegStreamAnalysis : public ::testing::TestWithParam<FixtureCase> {};
+class EngineFfmpegStreams : public ::testing::TestWithParam<FixtureCase> {};
 
-TEST_P(FfmpegStreamAnalysis, AttributesVobusCellsAndDurations) {
-  if (!testing::HaveProgram("ffmpeg")) {
+TEST_P(EngineFfmpegStreams, AttributesVobusCellsAndDurations) {
+  if (ostrevane_test::FindProgram("ffmpeg").empty()) {
     GTEST_SKIP() << "ffmpeg is not installed";
   }
   const FixtureCase& c = GetParam();
-  const std::string dir = MakeTestDir("ffmpeg");
-  const std::string file = testing::MakeDvdStream(dir, "movie.mpg", c.spec);
-  ASSERT_FALSE(file.empty()) << testing::ReadFileBytes(dir + "/movie.mpg.log").size();
+  const std::string dir = ostrevane_test::FreshTestDir().string();
+  const std::string file = ostrevane_test::MakeDvdStream(dir, "movie.mpg", c.spec).string();
+  ASSERT_FALSE(file.empty());
   CVobSource source;
   source.fileName = U16(file);
   const double starts[] = {0.0, 1.0};
@@ -332,14 +331,14 @@ TEST_P(FfmpegStreamAnalysis, AttributesVobusCellsAndDurations) {
   EXPECT_NEAR(source.cells[0].duration, expectedFirst * c.frameSeconds, 0.002);
   EXPECT_NEAR(source.cells[1].duration, (c.vobus - 1 - expectedFirst) * c.frameSeconds + 0.4, 0.002);
   EXPECT_EQ(source.chapters[1].cellIndex, 1);
-  EXPECT_EQ(source.fileSize, testing::ReadFileBytes(file).size());
+  EXPECT_EQ(source.fileSize, ostrevane_test::ReadBytes(file).size());
 }
 
 constexpr double kNtscGop = 15 * 1001 / 30000.0;
 constexpr double kPalGop = 12 / 25.0;
 
 INSTANTIATE_TEST_SUITE_P(
-    Streams, FfmpegStreamAnalysis,
+    Streams, EngineFfmpegStreams,
     ::testing::Values(
         FixtureCase{{"ntsc", "720x480", "4:3", "ac3", 2, 3}, kNtsc, kRes720, kAspect4x3, kAudioAc3, 2, kQuant24, 6, kNtscGop},
         FixtureCase{{"pal", "720x576", "16:9", "mp2", 2, 3}, kPal, kRes720, kAspect16x9, kAudioMpeg1, 2, kQuant24, 7, kPalGop},
