@@ -1,5 +1,7 @@
 #include "vantiro/shell/form_no_drive_detected.h"
 
+#include "vantiro/shell/web_pages.h"
+
 #include "banner_picture.h"
 #include "link_label.h"
 #include "twips_geometry.h"
@@ -67,13 +69,13 @@ void FormNoDriveDetected::buildControls() {
 
   auto* website = new LinkLabel("Website Link", this);
   website->setObjectName("LabelWebsiteLink");
-  website->onClick = [] { core::urlOpener().openUrl(QUrl(QString::fromLatin1(kWebsiteUrl))); };
+  website->onClick = [] { core::urlOpener().openUrl(QUrl(QString::fromLatin1(kWebsitePage))); };
   placeInTwips(website, 3700, 1680, 1800, 300);
   LabelWebsiteLink = website;
 
   auto* security = new LinkLabel("Security Link", this);
   security->setObjectName("LabelSecurity");
-  security->onClick = [] { core::urlOpener().openUrl(QUrl(QString::fromLatin1(kSecurityUrl))); };
+  security->onClick = [] { core::urlOpener().openUrl(QUrl(QString::fromLatin1(kBurnRightsPage))); };
   placeInTwips(security, 6360, 2100, 1800, 300);
   LabelSecurity = security;
 

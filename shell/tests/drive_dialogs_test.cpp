@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vantiro/shell/web_pages.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -73,8 +75,8 @@ TEST_F(DriveDialogsTest, NoDriveNoticeShowsItsStepsAndOpensItsLinks) {
   QTest::mouseClick(notice->LabelWebsiteLink, Qt::LeftButton);
   QTest::mouseClick(notice->LabelSecurity, Qt::LeftButton);
   ASSERT_EQ(opener.opened.size(), 2);
-  EXPECT_EQ(opener.opened[0], QUrl(FormNoDriveDetected::kWebsiteUrl));
-  EXPECT_EQ(opener.opened[1], QUrl(FormNoDriveDetected::kSecurityUrl));
+  EXPECT_EQ(opener.opened[0], QUrl(kWebsitePage));
+  EXPECT_EQ(opener.opened[1], QUrl(kBurnRightsPage));
 }
 
 TEST_F(DriveDialogsTest, ShowMeUncoversTheScreenshotsAndStaysAtItsHeight) {

@@ -13,8 +13,6 @@ namespace vantiro::shell {
 class FormNoDriveDetected : public forms::FormDialog {
   Q_OBJECT
  public:
-  static constexpr const char* kWebsiteUrl = "https://www.vantiro.com/";
-  static constexpr const char* kSecurityUrl = "https://www.vantiro.com/support/burn-without-administrator-rights";
   static constexpr int kWidthTwips = 8490;
   static constexpr int kHeightTwips = 4035;
   static constexpr int kShowMeHeightTwips = 9200;

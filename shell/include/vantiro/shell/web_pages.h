@@ -7,6 +7,10 @@ inline constexpr const char* kFaqPage = "https://www.vantiro.example/faq";
 inline constexpr const char* kSupportPage = "https://www.vantiro.example/support";
 // The maker's page about turning videos into a DVD ("More Info" of "DVD Maker").
 inline constexpr const char* kDvdMakerPage = "https://www.vantiro.example/convert-video-to-dvd";
+// The maker's home page and its page on burning without administrator rights
+// (the no-drive notice).
+inline constexpr const char* kWebsitePage = "https://www.vantiro.example/";
+inline constexpr const char* kBurnRightsPage = "https://www.vantiro.example/support/burn-without-administrator-rights";
 // The encyclopedia whose articles are the chooser's reference pages; the
 // chooser adds an article's path ("/wiki/ISO_9660").
 inline constexpr const char* kEncyclopediaServer = "https://en.wikipedia.org";
