@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "utf16.h"
 
@@ -69,6 +70,67 @@ bool CFile::Write(const void* buffer, size_t count) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+int64_t CFile::ReadAt(int64_t position, void* buffer, size_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+void CFile::AdviseSequential() { ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+CopyResult CopyFileBytes(CFile& source, int64_t position, CFile& output, uint64_t count) {
+  auto at = static_cast<off_t>(position);
+  uint64_t left = count;
+  // In the kernel while it can; any failure there (other file systems, a
+  // kernel without it, a real error) hands the rest to the buffered copy,
+  // which tells a read failure from a write failure.
+  while (left > 0) {
+    const ssize_t n = ::copy_file_range(source.m_fd, &at, output.m_fd, nullptr, static_cast<size_t>(left), 0);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    left -= static_cast<uint64_t>(n);
+  }
+  // Small enough to stay in the processor's cache between the read and the write.
+  constexpr size_t kBufferBytes = 65536;
+  std::vector<unsigned char> buffer;
+  if (left > 0) {
+    try {
+      buffer.resize(kBufferBytes);
+    } catch (const std::bad_alloc&) {
+      return CopyResult::kOutOfMemory;
+    }
+  }
+  while (left > 0) {
+    const size_t chunk = left < kBufferBytes ? static_cast<size_t>(left) : kBufferBytes;
+    if (source.ReadAt(at, buffer.data(), chunk) != static_cast<int64_t>(chunk)) {
+      return CopyResult::kReadFailed;
+    }
+    if (!output.Write(buffer.data(), chunk)) {
+      return CopyResult::kWriteFailed;
+    }
+    at += static_cast<off_t>(chunk);
+    left -= chunk;
+  }
+  return CopyResult::kOk;
 }
 
 int64_t CFile::Seek(int64_t position) {

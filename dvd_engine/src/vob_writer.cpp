@@ -1,7 +1,8 @@
-// CVobSource::WriteVob: copies the analysed source into its VOB files in large
-// blocks, rewrites every navigation pack for its output place and, for a menu,
+// CVobSource::WriteVob: copies the analysed source into its VOB files VOBU by
+// VOBU, rewrites every navigation pack for its output place and, for a menu,
 // writes the button subpicture packs right after the first VOBU.
 
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -18,7 +19,6 @@
 namespace ostrevane {
 namespace {
 
-constexpr size_t kCopySectors = 1024;  // 2 MB per read and write
 constexpr int32_t kErrSubpicturePacks = -1006;
 
 int WritePhase(bool isMenu, int32_t titleIndex) {
@@ -73,17 +73,13 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
   if (!source.OpenRead(fileName)) {
     return FileError(fileName, kErrOpenFailed);
   }
+  source.AdviseSequential();
   std::u16string outputName = VobFileName(outputDir, isMenu, titleIndex, 0);
   CFile output;
   if (!output.Create(outputName)) {
     return FileError(outputName, kErrCreateFailed);
   }
-  std::vector<uint8_t> buffer;
-  try {
-    buffer.resize(kCopySectors * kPackSize);
-  } catch (const std::bad_alloc&) {
-    return kErrOutOfMemory;
-  }
+  std::array<uint8_t, kPackSize> navPack{};
 
   const std::vector<uint8_t> noPacks;
   const std::vector<uint8_t>& spuPacks = isMenu && subpicture ? subpicture->packs : noPacks;
@@ -128,7 +124,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
   const auto total = static_cast<int32_t>(spans.size());
   uint64_t written = 0;
   partSizes.fill(0);
-  size_t nextSpan = 0;  // the next VOBU whose navigation pack is to be rewritten
+  size_t nextSpan = 0;  // the first VOBU of the next part
 
   for (int32_t part = 0; part < partCount; ++part) {
     const size_t firstSpan = nextSpan;
@@ -146,45 +142,46 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
         return FileError(outputName, kErrCreateFailed);
       }
     }
-    const int32_t from = spans[firstSpan].navSector;
-    const int32_t to = spans[endSpan - 1].lastSector;
-    const int64_t at = int64_t{from} * static_cast<int64_t>(kPackSize);
-    if (source.Seek(at) != at) {
-      return FileError(fileName, kErrSeekFailed);
-    }
-    for (int32_t sector = from; sector <= to;) {
-      const int32_t count = to - sector + 1 < static_cast<int32_t>(kCopySectors) ? to - sector + 1
-                                                                                  : static_cast<int32_t>(kCopySectors);
-      const size_t bytes = static_cast<size_t>(count) * kPackSize;
-      if (source.Read(buffer.data(), bytes) != static_cast<int64_t>(bytes)) {
+    // Each VOBU: its navigation pack rewritten here, the rest of its sectors
+    // copied as they are (in the kernel where it can, like a file copy).
+    for (size_t i = firstSpan; i < endSpan; ++i) {
+      const SourceSpan& span = spans[i];
+      const VobuInfo& vobu = cells[static_cast<size_t>(span.cell)].vobus[static_cast<size_t>(span.vobu)];
+      const int64_t at = int64_t{span.navSector} * static_cast<int64_t>(kPackSize);
+      if (source.ReadAt(at, navPack.data(), kPackSize) != static_cast<int64_t>(kPackSize)) {
         return FileError(fileName, kErrReadFailed);
       }
-      for (; nextSpan < endSpan && spans[nextSpan].navSector < sector + count; ++nextSpan) {
-        const SourceSpan& span = spans[nextSpan];
-        const VobuInfo& vobu = cells[static_cast<size_t>(span.cell)].vobus[static_cast<size_t>(span.vobu)];
-        uint8_t* pack = buffer.data() + static_cast<size_t>(span.navSector - sector) * kPackSize;
-        FillNavPack(part, vobu.outNavLbn, pack, *this, span.cell, span.vobu,
-                    halfSecondTables[static_cast<size_t>(span.cell)], isMenu, highlight);
-      }
-      // The subpicture packs go right after the first VOBU's last sector.
-      const int32_t firstLast = spans.front().lastSector;
-      const bool insertHere = spuSectors > 0 && firstLast >= sector && firstLast < sector + count;
-      const size_t split = insertHere ? static_cast<size_t>(firstLast - sector + 1) * kPackSize : bytes;
-      if (!output.Write(buffer.data(), split) || (insertHere && !output.Write(spuPacks.data(), spuPacks.size())) ||
-          !output.Write(buffer.data() + split, bytes - split)) {
+      FillNavPack(part, vobu.outNavLbn, navPack.data(), *this, span.cell, span.vobu,
+                  halfSecondTables[static_cast<size_t>(span.cell)], isMenu, highlight);
+      if (!output.Write(navPack.data(), kPackSize)) {
         return FileError(outputName, kErrWriteFailed);
       }
-      if (insertHere) {
-        written += spuPacks.size();
-        partSizes[static_cast<size_t>(part)] += spuPacks.size();
+      const uint64_t bytes = uint64_t(span.lastSector - span.navSector + 1) * kPackSize;
+      switch (CopyFileBytes(source, at + static_cast<int64_t>(kPackSize), output, bytes - kPackSize)) {
+        case CopyResult::kOk:
+          break;
+        case CopyResult::kReadFailed:
+          return FileError(fileName, kErrReadFailed);
+        case CopyResult::kWriteFailed:
+          return FileError(outputName, kErrWriteFailed);
+        case CopyResult::kOutOfMemory:
+          return kErrOutOfMemory;
       }
       written += bytes;
       partSizes[static_cast<size_t>(part)] += bytes;
-      sector += count;
-      if (progress.Report(100.0 * static_cast<double>(nextSpan) / total) != 0) {
+      // The subpicture packs go right after the first VOBU.
+      if (i == 0 && spuSectors > 0) {
+        if (!output.Write(spuPacks.data(), spuPacks.size())) {
+          return FileError(outputName, kErrWriteFailed);
+        }
+        written += spuPacks.size();
+        partSizes[static_cast<size_t>(part)] += spuPacks.size();
+      }
+      if (progress.Report(100.0 * static_cast<double>(i + 1) / total) != 0) {
         return kCancelled;
       }
     }
+    nextSpan = endSpan;
   }
   output.Close();
   fileSize = written;
