@@ -31,6 +31,8 @@ class CFile {
   bool Write(const void* buffer, size_t count);
   // Reads at position without moving the file position; as Read.
   int64_t ReadAt(int64_t position, void* buffer, size_t count);
+  // Writes all count bytes at position without moving the file position; as Write.
+  bool WriteAt(int64_t position, const void* buffer, size_t count);
   // Seeks from the start of the file; the new position, -1 on error.
   int64_t Seek(int64_t position);
   // Tells the system the file will be read once from start to end (more read-ahead).

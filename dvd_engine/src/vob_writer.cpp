@@ -1,5 +1,5 @@
-// CVobSource::WriteVob: copies the analysed source into its VOB files VOBU by
-// VOBU, rewrites every navigation pack for its output place and, for a menu,
+// CVobSource::WriteVob: copies the analysed source into its VOB files in runs
+// of whole VOBUs, rewrites every navigation pack for its output place and, for a menu,
 // writes the button subpicture packs right after the first VOBU.
 
 #include <array>
@@ -20,6 +20,7 @@ namespace ostrevane {
 namespace {
 
 constexpr int32_t kErrSubpicturePacks = -1006;
+constexpr uint64_t kGroupBytes = 2097152;  // copied in one piece; progress is reported after each
 
 int WritePhase(bool isMenu, int32_t titleIndex) {
   if (!isMenu) {
@@ -142,22 +143,20 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
         return FileError(outputName, kErrCreateFailed);
       }
     }
-    // Each VOBU: its navigation pack rewritten here, the rest of its sectors
-    // copied as they are (in the kernel where it can, like a file copy).
-    for (size_t i = firstSpan; i < endSpan; ++i) {
-      const SourceSpan& span = spans[i];
-      const VobuInfo& vobu = cells[static_cast<size_t>(span.cell)].vobus[static_cast<size_t>(span.vobu)];
-      const int64_t at = int64_t{span.navSector} * static_cast<int64_t>(kPackSize);
-      if (source.ReadAt(at, navPack.data(), kPackSize) != static_cast<int64_t>(kPackSize)) {
-        return FileError(fileName, kErrReadFailed);
-      }
-      FillNavPack(part, vobu.outNavLbn, navPack.data(), *this, span.cell, span.vobu,
-                  halfSecondTables[static_cast<size_t>(span.cell)], isMenu, highlight);
-      if (!output.Write(navPack.data(), kPackSize)) {
-        return FileError(outputName, kErrWriteFailed);
-      }
-      const uint64_t bytes = uint64_t(span.lastSector - span.navSector + 1) * kPackSize;
-      switch (CopyFileBytes(source, at + static_cast<int64_t>(kPackSize), output, bytes - kPackSize)) {
+    // Whole VOBUs of about 2 MB at a time are copied as they are (in the
+    // kernel where it can, like a file copy), then their navigation packs are
+    // rewritten in place. The first VOBU goes alone when the subpicture packs
+    // follow it.
+    for (size_t i = firstSpan; i < endSpan;) {
+      const int64_t groupAt = int64_t{spans[i].navSector} * static_cast<int64_t>(kPackSize);
+      const auto outAt = static_cast<int64_t>(partSizes[static_cast<size_t>(part)]);
+      size_t groupEnd = i;
+      uint64_t bytes = 0;
+      do {
+        bytes += uint64_t(spans[groupEnd].lastSector - spans[groupEnd].navSector + 1) * kPackSize;
+        ++groupEnd;
+      } while (groupEnd < endSpan && bytes < kGroupBytes && !(i == 0 && spuSectors > 0));
+      switch (CopyFileBytes(source, groupAt, output, bytes)) {
         case CopyResult::kOk:
           break;
         case CopyResult::kReadFailed:
@@ -167,9 +166,21 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
         case CopyResult::kOutOfMemory:
           return kErrOutOfMemory;
       }
+      for (size_t k = i; k < groupEnd; ++k) {
+        const SourceSpan& span = spans[k];
+        const VobuInfo& vobu = cells[static_cast<size_t>(span.cell)].vobus[static_cast<size_t>(span.vobu)];
+        const int64_t offset = int64_t{span.navSector} * static_cast<int64_t>(kPackSize) - groupAt;
+        if (source.ReadAt(groupAt + offset, navPack.data(), kPackSize) != static_cast<int64_t>(kPackSize)) {
+          return FileError(fileName, kErrReadFailed);
+        }
+        FillNavPack(part, vobu.outNavLbn, navPack.data(), *this, span.cell, span.vobu,
+                    halfSecondTables[static_cast<size_t>(span.cell)], isMenu, highlight);
+        if (!output.WriteAt(outAt + offset, navPack.data(), kPackSize)) {
+          return FileError(outputName, kErrWriteFailed);
+        }
+      }
       written += bytes;
       partSizes[static_cast<size_t>(part)] += bytes;
-      // The subpicture packs go right after the first VOBU.
       if (i == 0 && spuSectors > 0) {
         if (!output.Write(spuPacks.data(), spuPacks.size())) {
           return FileError(outputName, kErrWriteFailed);
@@ -177,7 +188,8 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
         written += spuPacks.size();
         partSizes[static_cast<size_t>(part)] += spuPacks.size();
       }
-      if (progress.Report(100.0 * static_cast<double>(i + 1) / total) != 0) {
+      i = groupEnd;
+      if (progress.Report(100.0 * static_cast<double>(i) / total) != 0) {
         return kCancelled;
       }
     }
