@@ -116,7 +116,7 @@ CopyResult CopyFileBytes(CFile& source, int64_t position, CFile& output, uint64_
   auto at = static_cast<off_t>(position);
   uint64_t left = count;
   const off_t outAt = ::lseek(output.m_fd, 0, SEEK_CUR);
-  const auto page = static_cast<off_t>(::sysconf(_SC_PAGESIZE));
+  const auto page = static_cast<off_t>(PageBytes());
   // In the kernel when source and output pages line up: otherwise it writes
   // every output page in two halves, slower than the buffered copy below.
   // Any failure there (other file systems, a kernel without it, a real
@@ -159,6 +159,11 @@ CopyResult CopyFileBytes(CFile& source, int64_t position, CFile& output, uint64_
     left -= chunk;
   }
   return CopyResult::kOk;
+}
+
+int64_t PageBytes() {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  return page > 0 ? page : 4096;
 }
 
 int64_t CFile::Seek(int64_t position) {

@@ -51,6 +51,9 @@ class CFile {
 // also when the source ends early.
 CopyResult CopyFileBytes(CFile& source, int64_t position, CFile& output, uint64_t count);
 
+// The system's memory page size, the unit of the page cache.
+int64_t PageBytes();
+
 // A file or folder of that name exists (folders are not told from files).
 bool FileExists(const std::u16string& path);
 bool IsDirectory(const std::u16string& path);

@@ -1,7 +1,8 @@
-// CVobSource::WriteVob: copies the analysed source into its VOB files in runs
-// of whole VOBUs, rewrites every navigation pack for its output place and, for a menu,
+// CVobSource::WriteVob: copies the analysed source into its VOB files in 2 MB
+// runs, rewrites every navigation pack for its output place and, for a menu,
 // writes the button subpicture packs right after the first VOBU.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <new>
@@ -20,7 +21,7 @@ namespace ostrevane {
 namespace {
 
 constexpr int32_t kErrSubpicturePacks = -1006;
-constexpr uint64_t kGroupBytes = 2097152;  // copied in one piece; progress is reported after each
+constexpr int64_t kRunBytes = 2097152;  // copied in one piece; progress is reported after each
 
 int WritePhase(bool isMenu, int32_t titleIndex) {
   if (!isMenu) {
@@ -81,6 +82,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
     return FileError(outputName, kErrCreateFailed);
   }
   std::array<uint8_t, kPackSize> navPack{};
+  const int64_t pageBytes = PageBytes();
 
   const std::vector<uint8_t> noPacks;
   const std::vector<uint8_t>& spuPacks = isMenu && subpicture ? subpicture->packs : noPacks;
@@ -143,20 +145,26 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
         return FileError(outputName, kErrCreateFailed);
       }
     }
-    // Whole VOBUs of about 2 MB at a time are copied as they are (in the
-    // kernel where it can, like a file copy), then their navigation packs are
-    // rewritten in place. The first VOBU goes alone when the subpicture packs
-    // follow it.
-    for (size_t i = firstSpan; i < endSpan;) {
-      const int64_t groupAt = int64_t{spans[i].navSector} * static_cast<int64_t>(kPackSize);
-      const auto outAt = static_cast<int64_t>(partSizes[static_cast<size_t>(part)]);
-      size_t groupEnd = i;
-      uint64_t bytes = 0;
-      do {
-        bytes += uint64_t(spans[groupEnd].lastSector - spans[groupEnd].navSector + 1) * kPackSize;
-        ++groupEnd;
-      } while (groupEnd < endSpan && bytes < kGroupBytes && !(i == 0 && spuSectors > 0));
-      switch (CopyFileBytes(source, groupAt, output, bytes)) {
+    // The part's bytes are copied as they are (in the kernel where it can,
+    // like a file copy) in runs that end on output page boundaries: a run
+    // ending inside a page makes the next one write it in halves, which costs
+    // far more than the copy. After each run, the navigation packs it holds
+    // are rewritten in place. The subpicture packs follow the first VOBU.
+    const int64_t partEnd = int64_t{spans[endSpan - 1].lastSector + 1} * static_cast<int64_t>(kPackSize);
+    const int64_t spuAt = firstSpan == 0 && spuSectors > 0
+                              ? int64_t{spans[0].lastSector + 1} * static_cast<int64_t>(kPackSize)
+                              : -1;
+    int64_t from = int64_t{spans[firstSpan].navSector} * static_cast<int64_t>(kPackSize);
+    int64_t shift = -from;  // output position minus source position
+    size_t nextNav = firstSpan;
+    while (from < partEnd) {
+      const int64_t outEnd = from + shift + kRunBytes;
+      int64_t to = outEnd - outEnd % pageBytes - shift;
+      if (spuAt > from && to > spuAt) {
+        to = spuAt;
+      }
+      to = std::min(to, partEnd);
+      switch (CopyFileBytes(source, from, output, static_cast<uint64_t>(to - from))) {
         case CopyResult::kOk:
           break;
         case CopyResult::kReadFailed:
@@ -166,30 +174,34 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
         case CopyResult::kOutOfMemory:
           return kErrOutOfMemory;
       }
-      for (size_t k = i; k < groupEnd; ++k) {
-        const SourceSpan& span = spans[k];
+      written += static_cast<uint64_t>(to - from);
+      partSizes[static_cast<size_t>(part)] += static_cast<uint64_t>(to - from);
+      for (; nextNav < endSpan; ++nextNav) {
+        const SourceSpan& span = spans[nextNav];
+        const int64_t at = int64_t{span.navSector} * static_cast<int64_t>(kPackSize);
+        if (at + static_cast<int64_t>(kPackSize) > to) {
+          break;
+        }
         const VobuInfo& vobu = cells[static_cast<size_t>(span.cell)].vobus[static_cast<size_t>(span.vobu)];
-        const int64_t offset = int64_t{span.navSector} * static_cast<int64_t>(kPackSize) - groupAt;
-        if (source.ReadAt(groupAt + offset, navPack.data(), kPackSize) != static_cast<int64_t>(kPackSize)) {
+        if (source.ReadAt(at, navPack.data(), kPackSize) != static_cast<int64_t>(kPackSize)) {
           return FileError(fileName, kErrReadFailed);
         }
         FillNavPack(part, vobu.outNavLbn, navPack.data(), *this, span.cell, span.vobu,
                     halfSecondTables[static_cast<size_t>(span.cell)], isMenu, highlight);
-        if (!output.WriteAt(outAt + offset, navPack.data(), kPackSize)) {
+        if (!output.WriteAt(at + shift, navPack.data(), kPackSize)) {
           return FileError(outputName, kErrWriteFailed);
         }
       }
-      written += bytes;
-      partSizes[static_cast<size_t>(part)] += bytes;
-      if (i == 0 && spuSectors > 0) {
+      from = to;
+      if (from == spuAt) {
         if (!output.Write(spuPacks.data(), spuPacks.size())) {
           return FileError(outputName, kErrWriteFailed);
         }
         written += spuPacks.size();
         partSizes[static_cast<size_t>(part)] += spuPacks.size();
+        shift += static_cast<int64_t>(spuPacks.size());
       }
-      i = groupEnd;
-      if (progress.Report(100.0 * static_cast<double>(i) / total) != 0) {
+      if (progress.Report(100.0 * static_cast<double>(nextNav) / total) != 0) {
         return kCancelled;
       }
     }
