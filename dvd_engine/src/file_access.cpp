@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "utf16.h"
 
@@ -69,6 +70,100 @@ bool CFile::Write(const void* buffer, size_t count) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+int64_t CFile::ReadAt(int64_t position, void* buffer, size_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool CFile::WriteAt(int64_t position, const void* buffer, size_t count) {
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(m_fd, in + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (n == 0) {
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void CFile::AdviseSequential() { ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+CopyResult CopyFileBytes(CFile& source, int64_t position, CFile& output, uint64_t count) {
+  auto at = static_cast<off_t>(position);
+  uint64_t left = count;
+  const off_t outAt = ::lseek(output.m_fd, 0, SEEK_CUR);
+  const auto page = static_cast<off_t>(PageBytes());
+  // In the kernel when source and output pages line up: otherwise it writes
+  // every output page in two halves, slower than the buffered copy below.
+  // Any failure there (other file systems, a kernel without it, a real
+  // error) hands the rest to the buffered copy, which tells a read failure
+  // from a write failure.
+  const bool aligned = outAt >= 0 && page > 0 && (at - outAt) % page == 0;
+  while (aligned && left > 0) {
+    const ssize_t n = ::copy_file_range(source.m_fd, &at, output.m_fd, nullptr, static_cast<size_t>(left), 0);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    left -= static_cast<uint64_t>(n);
+  }
+  // Small enough to stay in the processor's cache between the read and the
+  // write; the writes fill whole output blocks.
+  constexpr size_t kBufferBytes = 65536;
+  std::vector<unsigned char> buffer;
+  if (left > 0) {
+    try {
+      buffer.resize(kBufferBytes);
+    } catch (const std::bad_alloc&) {
+      return CopyResult::kOutOfMemory;
+    }
+  }
+  off_t written = outAt >= 0 ? outAt + (at - static_cast<off_t>(position)) : 0;
+  while (left > 0) {
+    const auto toBoundary = static_cast<uint64_t>(kBufferBytes - static_cast<size_t>(written % kBufferBytes));
+    const size_t chunk = static_cast<size_t>(left < toBoundary ? left : toBoundary);
+    if (source.ReadAt(at, buffer.data(), chunk) != static_cast<int64_t>(chunk)) {
+      return CopyResult::kReadFailed;
+    }
+    if (!output.Write(buffer.data(), chunk)) {
+      return CopyResult::kWriteFailed;
+    }
+    at += static_cast<off_t>(chunk);
+    written += static_cast<off_t>(chunk);
+    left -= chunk;
+  }
+  return CopyResult::kOk;
+}
+
+int64_t PageBytes() {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  return page > 0 ? page : 4096;
 }
 
 int64_t CFile::Seek(int64_t position) {

@@ -10,6 +10,8 @@
 
 namespace ostrevane {
 
+enum class CopyResult { kOk, kReadFailed, kWriteFailed, kOutOfMemory };
+
 class CFile {
  public:
   CFile() = default;
@@ -27,14 +29,30 @@ class CFile {
   int64_t Read(void* buffer, size_t count);
   // Writes all count bytes; false on any error or short write.
   bool Write(const void* buffer, size_t count);
+  // Reads at position without moving the file position; as Read.
+  int64_t ReadAt(int64_t position, void* buffer, size_t count);
+  // Writes all count bytes at position without moving the file position; as Write.
+  bool WriteAt(int64_t position, const void* buffer, size_t count);
   // Seeks from the start of the file; the new position, -1 on error.
   int64_t Seek(int64_t position);
+  // Tells the system the file will be read once from start to end (more read-ahead).
+  void AdviseSequential();
   // The file's length in bytes, -1 on error.
   int64_t Length() const;
 
  private:
+  friend CopyResult CopyFileBytes(CFile& source, int64_t position, CFile& output, uint64_t count);
   int m_fd = -1;
 };
+
+// Appends count bytes of source, from position on, at output's file position.
+// The kernel copies them between the page caches where the file systems allow
+// it (as a file copy does), else they pass through a small buffer. kReadFailed
+// also when the source ends early.
+CopyResult CopyFileBytes(CFile& source, int64_t position, CFile& output, uint64_t count);
+
+// The system's memory page size, the unit of the page cache.
+int64_t PageBytes();
 
 // A file or folder of that name exists (folders are not told from files).
 bool FileExists(const std::u16string& path);

@@ -17,7 +17,10 @@
 namespace ostrevane {
 namespace {
 
-constexpr size_t kReadSectors = 1024;  // 2 MB per read in the classification pass
+// 64 KB per read in the classification pass: a block this small stays in the
+// processor's cache between the kernel's copy and the classification, which
+// reads the 1.3 GB benchmark stream several times faster than 2 MB blocks.
+constexpr size_t kReadSectors = 32;
 constexpr double kLastVobuLength = 0.4;
 
 int32_t FileError(const std::u16string& fileName, int32_t code) {
@@ -88,6 +91,7 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, b
   if (!file.OpenRead(fileName)) {
     return FileError(fileName, kErrOpenFailed);
   }
+  file.AdviseSequential();
   ResetAnalysis();
   audioStreamCount = 0;
   audioStreams.fill(AudioStreamInfo{});

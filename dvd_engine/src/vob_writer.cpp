@@ -1,7 +1,9 @@
-// CVobSource::WriteVob: copies the analysed source into its VOB files in large
-// blocks, rewrites every navigation pack for its output place and, for a menu,
+// CVobSource::WriteVob: copies the analysed source into its VOB files in 2 MB
+// runs, rewrites every navigation pack for its output place and, for a menu,
 // writes the button subpicture packs right after the first VOBU.
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -18,8 +20,8 @@
 namespace ostrevane {
 namespace {
 
-constexpr size_t kCopySectors = 1024;  // 2 MB per read and write
 constexpr int32_t kErrSubpicturePacks = -1006;
+constexpr int64_t kRunBytes = 2097152;  // copied in one piece; progress is reported after each
 
 int WritePhase(bool isMenu, int32_t titleIndex) {
   if (!isMenu) {
@@ -73,17 +75,14 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
   if (!source.OpenRead(fileName)) {
     return FileError(fileName, kErrOpenFailed);
   }
+  source.AdviseSequential();
   std::u16string outputName = VobFileName(outputDir, isMenu, titleIndex, 0);
   CFile output;
   if (!output.Create(outputName)) {
     return FileError(outputName, kErrCreateFailed);
   }
-  std::vector<uint8_t> buffer;
-  try {
-    buffer.resize(kCopySectors * kPackSize);
-  } catch (const std::bad_alloc&) {
-    return kErrOutOfMemory;
-  }
+  std::array<uint8_t, kPackSize> navPack{};
+  const int64_t pageBytes = PageBytes();
 
   const std::vector<uint8_t> noPacks;
   const std::vector<uint8_t>& spuPacks = isMenu && subpicture ? subpicture->packs : noPacks;
@@ -128,7 +127,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
   const auto total = static_cast<int32_t>(spans.size());
   uint64_t written = 0;
   partSizes.fill(0);
-  size_t nextSpan = 0;  // the next VOBU whose navigation pack is to be rewritten
+  size_t nextSpan = 0;  // the first VOBU of the next part
 
   for (int32_t part = 0; part < partCount; ++part) {
     const size_t firstSpan = nextSpan;
@@ -146,45 +145,67 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
         return FileError(outputName, kErrCreateFailed);
       }
     }
-    const int32_t from = spans[firstSpan].navSector;
-    const int32_t to = spans[endSpan - 1].lastSector;
-    const int64_t at = int64_t{from} * static_cast<int64_t>(kPackSize);
-    if (source.Seek(at) != at) {
-      return FileError(fileName, kErrSeekFailed);
-    }
-    for (int32_t sector = from; sector <= to;) {
-      const int32_t count = to - sector + 1 < static_cast<int32_t>(kCopySectors) ? to - sector + 1
-                                                                                  : static_cast<int32_t>(kCopySectors);
-      const size_t bytes = static_cast<size_t>(count) * kPackSize;
-      if (source.Read(buffer.data(), bytes) != static_cast<int64_t>(bytes)) {
-        return FileError(fileName, kErrReadFailed);
+    // The part's bytes are copied as they are (in the kernel where it can,
+    // like a file copy) in runs that end on output page boundaries: a run
+    // ending inside a page makes the next one write it in halves, which costs
+    // far more than the copy. After each run, the navigation packs it holds
+    // are rewritten in place. The subpicture packs follow the first VOBU.
+    const int64_t partEnd = int64_t{spans[endSpan - 1].lastSector + 1} * static_cast<int64_t>(kPackSize);
+    const int64_t spuAt = firstSpan == 0 && spuSectors > 0
+                              ? int64_t{spans[0].lastSector + 1} * static_cast<int64_t>(kPackSize)
+                              : -1;
+    int64_t from = int64_t{spans[firstSpan].navSector} * static_cast<int64_t>(kPackSize);
+    int64_t shift = -from;  // output position minus source position
+    size_t nextNav = firstSpan;
+    while (from < partEnd) {
+      const int64_t outEnd = from + shift + kRunBytes;
+      int64_t to = outEnd - outEnd % pageBytes - shift;
+      if (spuAt > from && to > spuAt) {
+        to = spuAt;
       }
-      for (; nextSpan < endSpan && spans[nextSpan].navSector < sector + count; ++nextSpan) {
-        const SourceSpan& span = spans[nextSpan];
+      to = std::min(to, partEnd);
+      switch (CopyFileBytes(source, from, output, static_cast<uint64_t>(to - from))) {
+        case CopyResult::kOk:
+          break;
+        case CopyResult::kReadFailed:
+          return FileError(fileName, kErrReadFailed);
+        case CopyResult::kWriteFailed:
+          return FileError(outputName, kErrWriteFailed);
+        case CopyResult::kOutOfMemory:
+          return kErrOutOfMemory;
+      }
+      written += static_cast<uint64_t>(to - from);
+      partSizes[static_cast<size_t>(part)] += static_cast<uint64_t>(to - from);
+      for (; nextNav < endSpan; ++nextNav) {
+        const SourceSpan& span = spans[nextNav];
+        const int64_t at = int64_t{span.navSector} * static_cast<int64_t>(kPackSize);
+        if (at + static_cast<int64_t>(kPackSize) > to) {
+          break;
+        }
         const VobuInfo& vobu = cells[static_cast<size_t>(span.cell)].vobus[static_cast<size_t>(span.vobu)];
-        uint8_t* pack = buffer.data() + static_cast<size_t>(span.navSector - sector) * kPackSize;
-        FillNavPack(part, vobu.outNavLbn, pack, *this, span.cell, span.vobu,
+        if (source.ReadAt(at, navPack.data(), kPackSize) != static_cast<int64_t>(kPackSize)) {
+          return FileError(fileName, kErrReadFailed);
+        }
+        FillNavPack(part, vobu.outNavLbn, navPack.data(), *this, span.cell, span.vobu,
                     halfSecondTables[static_cast<size_t>(span.cell)], isMenu, highlight);
+        if (!output.WriteAt(at + shift, navPack.data(), kPackSize)) {
+          return FileError(outputName, kErrWriteFailed);
+        }
       }
-      // The subpicture packs go right after the first VOBU's last sector.
-      const int32_t firstLast = spans.front().lastSector;
-      const bool insertHere = spuSectors > 0 && firstLast >= sector && firstLast < sector + count;
-      const size_t split = insertHere ? static_cast<size_t>(firstLast - sector + 1) * kPackSize : bytes;
-      if (!output.Write(buffer.data(), split) || (insertHere && !output.Write(spuPacks.data(), spuPacks.size())) ||
-          !output.Write(buffer.data() + split, bytes - split)) {
-        return FileError(outputName, kErrWriteFailed);
-      }
-      if (insertHere) {
+      from = to;
+      if (from == spuAt) {
+        if (!output.Write(spuPacks.data(), spuPacks.size())) {
+          return FileError(outputName, kErrWriteFailed);
+        }
         written += spuPacks.size();
         partSizes[static_cast<size_t>(part)] += spuPacks.size();
+        shift += static_cast<int64_t>(spuPacks.size());
       }
-      written += bytes;
-      partSizes[static_cast<size_t>(part)] += bytes;
-      sector += count;
-      if (progress.Report(100.0 * static_cast<double>(nextSpan) / total) != 0) {
+      if (progress.Report(100.0 * static_cast<double>(nextNav) / total) != 0) {
         return kCancelled;
       }
     }
+    nextSpan = endSpan;
   }
   output.Close();
   fileSize = written;

@@ -71,6 +71,48 @@ TEST(EngineFileAccess, FailuresAreAnswered) {
   EXPECT_FALSE(file.IsOpen());
 }
 
+// The copy appends at the output's position, in the kernel or through the
+// buffer (source and output pages out of line), and a source that ends early
+// is a read failure.
+TEST(EngineFileAccess, CopyFileBytesAppendsTheRange) {
+  const fs::path dir = FreshTestDir();
+  std::vector<uint8_t> data(300000);
+  for (size_t k = 0; k < data.size(); ++k) {
+    data[k] = static_cast<uint8_t>(k * 13 + k / 251);
+  }
+  WriteBytes(dir / "source.bin", data);
+  CFile source;
+  ASSERT_TRUE(source.OpenRead(U16(dir / "source.bin")));
+  struct Case {
+    size_t head;  // bytes already in the output
+    size_t from;
+    size_t count;
+  };
+  for (const Case c : {Case{0, 0, 300000}, Case{2048, 4096 + 2048, 200000}, Case{2048, 4096, 150000},
+                       Case{6144, 100, 70001}, Case{0, 299000, 1000}, Case{0, 5000, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.head << " " << c.from << " " << c.count);
+    CFile out;
+    ASSERT_TRUE(out.Create(U16(dir / "copy.bin")));
+    const std::vector<uint8_t> head(c.head, 0xEE);
+    ASSERT_TRUE(out.Write(head.data(), head.size()));
+    ASSERT_EQ(CopyFileBytes(source, static_cast<int64_t>(c.from), out, c.count), CopyResult::kOk);
+    ASSERT_TRUE(out.Write("end", 3));
+    out.Close();
+    std::vector<uint8_t> expected = head;
+    expected.insert(expected.end(), data.begin() + static_cast<ptrdiff_t>(c.from),
+                    data.begin() + static_cast<ptrdiff_t>(c.from + c.count));
+    expected.insert(expected.end(), {'e', 'n', 'd'});
+    EXPECT_EQ(ReadBytes(dir / "copy.bin"), expected);
+  }
+  for (const size_t head : {size_t{0}, size_t{2048}}) {
+    CFile out;
+    ASSERT_TRUE(out.Create(U16(dir / "short.bin")));
+    const std::vector<uint8_t> bytes(head, 0);
+    ASSERT_TRUE(out.Write(bytes.data(), bytes.size()));
+    EXPECT_EQ(CopyFileBytes(source, 71 * 4096, out, 20000), CopyResult::kReadFailed) << head;
+  }
+}
+
 TEST(EngineFileAccess, ExistsListAndDelete) {
   const fs::path dir = FreshTestDir();
   WriteBytes(dir / "a.vob", {1});
