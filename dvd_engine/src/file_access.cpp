@@ -34,11 +34,16 @@ void CFile::Close() {
   }
 }
 
-int64_t CFile::Read(void* buffer, size_t count) {
-  auto* out = static_cast<unsigned char*>(buffer);
+namespace {
+
+// Moves count bytes through step(offset, length), which reads or writes at
+// most length bytes at offset and answers like read/write. Interrupted calls
+// are retried; answers the bytes moved, or -1 on an error.
+template <typename Step>
+int64_t TransferAll(size_t count, Step step) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::read(m_fd, out + done, count - done);
+    const ssize_t n = step(done, count - done);
     if (n < 0) {
       if (errno == EINTR) {
         continue;
@@ -51,63 +56,34 @@ int64_t CFile::Read(void* buffer, size_t count) {
     done += static_cast<size_t>(n);
   }
   return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
+int64_t CFile::Read(void* buffer, size_t count) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  return TransferAll(count, [&](size_t done, size_t length) { return ::read(m_fd, out + done, length); });
 }
 
 bool CFile::Write(const void* buffer, size_t count) {
   const auto* in = static_cast<const unsigned char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(m_fd, in + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (n == 0) {
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  // A write that moves nothing cannot go on, so a short total is a failure.
+  return TransferAll(count, [&](size_t done, size_t length) { return ::write(m_fd, in + done, length); }) ==
+         static_cast<int64_t>(count);
 }
 
 int64_t CFile::ReadAt(int64_t position, void* buffer, size_t count) {
   auto* out = static_cast<unsigned char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return -1;
-    }
-    if (n == 0) {
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<int64_t>(done);
+  return TransferAll(count, [&](size_t done, size_t length) {
+    return ::pread(m_fd, out + done, length, static_cast<off_t>(position) + static_cast<off_t>(done));
+  });
 }
 
 bool CFile::WriteAt(int64_t position, const void* buffer, size_t count) {
   const auto* in = static_cast<const unsigned char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pwrite(m_fd, in + done, count - done, static_cast<off_t>(position) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (n == 0) {
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return TransferAll(count, [&](size_t done, size_t length) {
+           return ::pwrite(m_fd, in + done, length, static_cast<off_t>(position) + static_cast<off_t>(done));
+         }) == static_cast<int64_t>(count);
 }
 
 void CFile::AdviseSequential() { ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
