@@ -24,7 +24,6 @@ namespace vantiro::video {
 
 namespace {
 
-constexpr const char* kStatusDialog = "StatusDialogVideoConversion";
 // The list's margins to the form's edges, in twips.
 constexpr int kListWidthMargin = 140;
 constexpr int kListHeightMargin = 975;
@@ -164,7 +163,7 @@ void VideoListForm::finishConversion(bool isDone) {
     conversionStarted_ = false;
   } else {
     shell().setMainWindowVisible(false);
-    statusDialog_ = forms::forms().loadAs<shell::BurnStatusDialog>(kStatusDialog);
+    statusDialog_ = forms::forms().loadAs<shell::BurnStatusDialog>(texts_.statusDialog);
     if (statusDialog_) statusDialog_->show();
     setCursor(Qt::WaitCursor);
     converting_ = true;

@@ -34,17 +34,21 @@ VideoEditFactory realVideoEditFactory();
 // It owns what they share:
 // - `ListView1` with file rows and instruction rows, the drop handling with
 //   the video-file test, `Remove` and `RemoveAll`;
-// - the job frame: the output folder, the status dialog
-//   "StatusDialogVideoConversion" (`finishConversion`), `Cancel`, the progress
+// - the job frame: the output folder, the status dialog (`Texts::statusDialog`,
+//   shown and unloaded by `finishConversion`), `Cancel`, the progress
 //   bars, the completion texts, the notification sound and the power-off;
 // - the output checks every converter runs before a file is written: no
 //   output over a listed source, no existing file replaced without asking;
 // - the codec help dialog after a refused or failed conversion.
 //
 // A member form supplies its texts (`Texts`), puts its own controls into
-// `controlsRow()`, and implements `startFirstFile`-style steps with the
-// protected helpers; the control's completion, progress and failure events
-// arrive in `conversionComplete`, `conversionProgress` and `conversionFailed`.
+// `controlsRow()`, and writes its `Convert` and per-file step with the
+// protected helpers (`askOutputFolder`, `finishConversion`, `outputPathFor`,
+// `outputMayBeWritten`, `noteConversionStarted`, `showCodecHelp`). The
+// control's events count only while a job runs: completion arrives in
+// `conversionComplete`, progress in `conversionProgress` (the decoder bar by
+// default); a failure is logged, shows the codec help marked with
+// `failedVideoType()` and cancels the job.
 class VideoListForm : public shell::ProjectForm {
   Q_OBJECT
  public:
@@ -54,6 +58,8 @@ class VideoListForm : public shell::ProjectForm {
     QString statusAtLoad;     // the status text shown at load
     QString refusedDrop;      // the "Warning" message for a dropped file that is not a video
     QStringList instructions; // the instruction rows filled at load
+    // The status dialog of the family the job shows (the DVD maker's differs).
+    QString statusDialog = QStringLiteral("StatusDialogVideoConversion");
   };
 
   VideoListForm(shell::ShellApi& shell, VideoEditFactory makeVideoEdit, Texts texts, QWidget* parent = nullptr);
@@ -75,8 +81,10 @@ class VideoListForm : public shell::ProjectForm {
   // The text after the last "/" (the whole path when there is none).
   static QString GetLastPathItem(const QString& path);
 
-  // A drop of these paths on the list, in the order given.
-  void dropFiles(const QStringList& paths);
+  // A drop of these paths on the list, in the order given: a list still
+  // showing the instructions is cleared first, folders are skipped, videos
+  // appended, anything else refused with the "Warning" message.
+  virtual void dropFiles(const QStringList& paths);
 
   bool isConverting() const { return converting_; }
   const QString& outputFolder() const { return outputFolder_; }
@@ -96,8 +104,10 @@ class VideoListForm : public shell::ProjectForm {
 
   // Asks for the output folder; "" when the user cancelled.
   QString askOutputFolder();
-  // Enters (false) or leaves (true) the converting state.
-  void finishConversion(bool isDone);
+  // Enters (false: main window hidden, status dialog up, list disabled,
+  // hourglass) or leaves (true: the reverse, "Conversion Complete: " and the
+  // folder, the sound, the power-off of a job that ran) the converting state.
+  virtual void finishConversion(bool isDone);
   // The run-time error step: the job is cancelled and the error reported.
   void failWithError();
 
