@@ -168,6 +168,9 @@ QLabel* BurnStatusDialog::label(const QString& name) const {
 }
 
 void BurnStatusDialog::onLoad() {
+  // A new job's box starts unticked, and so does its request: a tick left from
+  // an earlier job must not turn the computer off at the end of this one.
+  shell_.setShutDownRequested(false);
   percentShown_ = 0;
   LabelStatus->setText(QString());
   setCursor(Qt::WaitCursor);

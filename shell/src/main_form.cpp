@@ -4,11 +4,14 @@
 #include "vantiro/core/twips.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/forms/mdi_tiler.h"
+#include "command_router.h"
+#include "project_switcher.h"
 #include "vantiro/shell/capacity_bar.h"
 #include "vantiro/shell/form_file_browser.h"
 #include "vantiro/shell/form_new_project.h"
 #include "vantiro/shell/log.h"
 #include "vantiro/shell/option_keys.h"
+#include "vantiro/shell/project_kinds.h"
 #include "vantiro/shell/system_info.h"
 
 #include <QAction>
@@ -50,7 +53,8 @@ std::optional<int> pixelsOf(float twips) {
 
 }  // namespace
 
-MainForm::MainForm() {
+MainForm::MainForm()
+    : switcher_(std::make_unique<ProjectSwitcher>(*this)), router_(std::make_unique<CommandRouter>(*this)) {
   // The main window's own child windows.
   forms::forms().registerForm("FormFileBrowser", [this] { return new FormFileBrowser(*this); });
   forms::forms().registerForm("FormNewProject", [this] { return new FormNewProject(*this); });
@@ -81,7 +85,7 @@ void MainForm::onInitialize() {
 
 void MainForm::onLoad() {
   buildControls();
-  connectCommands();
+  router_->connectCommands();
   // Design-time rectangle, until the stored one is restored.
   move(twipsToPixels(kSides[Left].defaultTwips), twipsToPixels(kSides[Top].defaultTwips));
   resize(twipsToPixels(kSides[Width].defaultTwips), twipsToPixels(kSides[Height].defaultTwips));
@@ -270,6 +274,58 @@ void MainForm::setMenuItemEnabled(const QString& name, bool enabled) {
 
 void MainForm::setMenuItemVisible(const QString& name, bool visible) {
   if (QAction* item = menuItem(name)) item->setVisible(visible);
+}
+
+// ---- projects: each show method opens its kind of the catalogue -------------
+
+void MainForm::showKind(const char* key) { switcher_->show(*kindOfKey(key)); }
+void MainForm::showChooserKind(const char* caption) { switcher_->show(*kindOfCaption(caption)); }
+
+void MainForm::showIsoViewer() { showKind("iso_viewer"); }
+void MainForm::showDataDisc() { showKind("data_disc"); }
+void MainForm::showVideoDisc() { showKind("video_disc"); }
+void MainForm::showUdfDataDisc() { showKind("udf_data_disc"); }
+void MainForm::showIso9660Disc() { showKind("ISO9660_disc"); }
+void MainForm::showAudioConverter() { showKind("audio_converter"); }
+void MainForm::showAudioCdBurner() { showKind("audio_cd_burner"); }
+void MainForm::showMp3Disc() { showKind("mp3_disc"); }
+void MainForm::showWmaDisc() { showKind("wma_disc"); }
+void MainForm::showDataDiscOpenImg() { showChooserKind("Open IMG"); }
+void MainForm::showDataDiscOpenIso() { showChooserKind("Open ISO"); }
+void MainForm::showIsoDisc() { showKind("iso_disc"); }
+void MainForm::showImgDisc() { showKind("img_disc"); }
+void MainForm::showDataDiscBootable() { showChooserKind("Boot CD/DVD"); }
+void MainForm::showAudioCdCopier() { showKind("audio_cd_copier"); }
+void MainForm::showRawDiscImage() { showKind("raw_disc_image"); }
+void MainForm::showCopyDataDisc() { showKind("copy_data_disc"); }
+void MainForm::showVideo2AudioConverter() { showKind("video_2_audio_converter"); }
+void MainForm::showVideoConverter() { showKind("video_converter"); }
+void MainForm::showVideoDvdConverter() { showKind("video_dvd_converter"); }
+void MainForm::showBinBurner() { showKind("bin_burner"); }
+void MainForm::showEraseDisc() { showKind("erase_disc"); }
+
+void MainForm::showProject(const QString& runModeKey) {
+  if (const ProjectKind* kind = kindOfKey(runModeKey)) switcher_->show(*kind);
+}
+
+void MainForm::switchProjectByCaption() {
+  if (const ProjectKind* kind = kindOfCaption(newProjectSelected)) switcher_->show(*kind);
+}
+
+void MainForm::unLoadAllForms() { switcher_->unloadAll(); }
+
+void MainForm::routeCommand(const QString& command) { router_->routeCommand(command); }
+
+void MainForm::toolbarButtonClicked(const QString& caption) { router_->toolbarButtonClicked(caption); }
+
+void MainForm::openProjectChooser() {
+  WriteLog("Load FormNewProject");
+  auto* chooser = forms::forms().loadAs<forms::FormDialog>("FormNewProject");
+  WriteLog("Before FormNewProject.Show 1");
+  if (chooser) chooser->showModal();
+  WriteLog("After FormNewProject.Show 1");
+  switchProjectByCaption();
+  WriteLog("After FormNewProject.Show 1");
 }
 
 }  // namespace vantiro::shell

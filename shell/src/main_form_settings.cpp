@@ -5,41 +5,12 @@
 #include "vantiro/core/stored_text.h"
 #include "vantiro/shell/log.h"
 #include "vantiro/shell/option_keys.h"
+#include "vantiro/shell/project_kinds.h"
 
 #include <QAction>
 
-#include <utility>
 
 namespace vantiro::shell {
-
-namespace {
-
-// Stored run-mode keys in the order they are tried, each with the run-mode
-// key of the project it shows ("welcome" is the data disc project).
-const std::pair<const char*, const char*> kShownProjects[] = {
-    {"welcome", "data_disc"},
-    {"video_disc", "video_disc"},
-    {"data_disc", "data_disc"},
-    {"iso_viewer", "iso_viewer"},
-    {"udf_data_disc", "udf_data_disc"},
-    {"ISO9660_disc", "ISO9660_disc"},
-    {"audio_cd_burner", "audio_cd_burner"},
-    {"audio_converter", "audio_converter"},
-    {"mp3_disc", "mp3_disc"},
-    {"wma_disc", "wma_disc"},
-    {"copy_data_disc", "copy_data_disc"},
-    {"audio_cd_copier", "audio_cd_copier"},
-    {"erase_disc", "erase_disc"},
-    {"bin_burner", "bin_burner"},
-    {"video_dvd_converter", "video_dvd_converter"},
-    {"video_converter", "video_converter"},
-    {"video_2_audio_converter", "video_2_audio_converter"},
-    {"iso_disc", "iso_disc"},
-    {"img_disc", "img_disc"},
-    {"raw_disc_image", "raw_disc_image"},
-};
-
-}  // namespace
 
 void MainForm::getSettings() {
   runMode = settings_.getSetting(kSettingsSection, "runMode", "video_converter");
@@ -62,12 +33,11 @@ void MainForm::getSettings() {
 }
 
 void MainForm::showProjectOfRunMode(const QString& key) {
-  for (const auto& [stored, shown] : kShownProjects) {
-    if (key != QLatin1String(stored)) continue;
-    if (key == QLatin1String("audio_converter")) WriteLog("showAudioConverter");
-    showProject(shown);
-    return;
-  }
+  // A stored key opens its kind ("welcome" the data disc); any other, nothing.
+  const ProjectKind* kind = kindOfStoredRunMode(key);
+  if (!kind) return;
+  if (key == QLatin1String("audio_converter")) WriteLog("showAudioConverter");
+  showProject(kind->key);
 }
 
 void MainForm::updateFileSystemVal() {

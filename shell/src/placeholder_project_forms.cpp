@@ -3,6 +3,7 @@
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/shell/data_disc_form.h"
 #include "vantiro/shell/project_form.h"
+#include "vantiro/shell/project_kinds.h"
 #include "vantiro/shell/shell_api.h"
 
 #include <QTimer>
@@ -11,58 +12,22 @@ namespace vantiro::shell {
 
 namespace {
 
-// When the form switches the main window's toolbar on again.
-enum class Ready {
-  AtLoad,     // when it loads
-  AfterInit,  // once its drive initialisation, half a second after load, has run
-  Never,      // it leaves the toolbar alone
-};
-
-struct Placeholder {
-  const char* form;
-  const char* tagName;
-  const char* title;
-  Ready ready;
-  // The unload flag from load until the initialisation has run; true after it.
-  // (The drive initialisation of the burner forms clears it only while it runs.)
-  bool unloadOkAtLoad;
-};
-
-// clang-format off
-constexpr Placeholder kPlaceholders[] = {
-    {"FormVideoConverter", "video_converter", "Video Converter", Ready::AtLoad, true},
-    {"FormVideo2AudioConverter", "video_2_audio_converter", "Video to Audio Converter", Ready::AtLoad, true},
-    {"FormVideoDVDConverter", "video_dvd_converter", "Zurodi VOD Izeri", Ready::AtLoad, true},
-    {"FormDvdVideoBurner", "", "Video DVD", Ready::Never, true},
-    {"MainConverter", "audio_converter", "", Ready::AtLoad, true},
-    {"FormMainAudio", "audio_cd_burner", "Audio CD", Ready::AfterInit, true},
-    {"FormAudioCDCopier", "audio_cd_copier", "Copy Audio CD", Ready::AfterInit, false},
-    {"FormDataDvdBurner", "data_disc", "Data Disc", Ready::AfterInit, true},
-    {"FormIsoBurner", "iso_disc", "ISO Disc", Ready::AfterInit, true},
-    {"FormImgBurner", "img_disc", "IMG Disc", Ready::AfterInit, true},
-    {"FormBinBurner", "bin_burner", "Bin/Cue Burner", Ready::AtLoad, true},
-    {"FormErase", "erase_disc", "Erase", Ready::AtLoad, true},
-    {"FormIsoViewer", "iso_viewer", "ISO Viewer", Ready::AfterInit, true},
-    {"FormCopyDataDisc", "copy_data_disc", "Copy Data Disc", Ready::AfterInit, true},
-    {"FormRawDiscImage", "raw_disc_image", "Raw Disc Image", Ready::AfterInit, true},
-};
-// clang-format on
-
 constexpr int kInitDelayMs = 500;
 
 class PlaceholderProjectForm : public ProjectForm {
  public:
-  PlaceholderProjectForm(ShellApi& shell, const Placeholder& stub) : ProjectForm(shell), stub_(stub) {}
+  PlaceholderProjectForm(ShellApi& shell, const ProjectKind& kind) : ProjectForm(shell), kind_(kind) {}
 
   void setImportPreviousSession(bool value) override { importPreviousSession_ = value; }
 
  protected:
   void onLoad() override {
-    TagName = stub_.tagName;
-    setWindowTitle(stub_.title);
-    mblnUnloadOk = stub_.unloadOkAtLoad;
-    if (stub_.ready == Ready::AtLoad) shell().setToolbarEnabled(true);
-    if (stub_.ready != Ready::AfterInit) return;
+    const StandIn& standIn = kind_.standIn;
+    TagName = standIn.keyAsTag ? kind_.key : "";
+    setWindowTitle(standIn.title);
+    mblnUnloadOk = standIn.unloadOkAtLoad;
+    if (standIn.ready == Ready::AtLoad) shell().setToolbarEnabled(true);
+    if (standIn.ready != Ready::AfterInit) return;
     auto* init = new QTimer(this);
     init->setSingleShot(true);
     init->setInterval(kInitDelayMs);
@@ -73,7 +38,7 @@ class PlaceholderProjectForm : public ProjectForm {
     init->start();
   }
 
-  const Placeholder& stub_;
+  const ProjectKind& kind_;
   bool importPreviousSession_ = true;
 };
 
@@ -94,11 +59,12 @@ class PlaceholderDataDiscForm : public PlaceholderProjectForm, public DataDiscFo
 }  // namespace
 
 void registerPlaceholderProjectForms(forms::FormRuntime& runtime, ShellApi& shell) {
-  for (const Placeholder& stub : kPlaceholders) {
-    const bool dataDisc = stub.form == QLatin1String("FormDataDvdBurner");
-    runtime.registerForm(stub.form, [&shell, &stub, dataDisc]() -> forms::Form* {
-      if (dataDisc) return new PlaceholderDataDiscForm(shell, stub);
-      return new PlaceholderProjectForm(shell, stub);
+  for (const ProjectKind& kind : projectKinds()) {
+    if (!kind.form) continue;
+    const bool dataDisc = &kind == &dataDiscKind();
+    runtime.registerForm(kind.form, [&shell, &kind, dataDisc]() -> forms::Form* {
+      if (dataDisc) return new PlaceholderDataDiscForm(shell, kind);
+      return new PlaceholderProjectForm(shell, kind);
     });
   }
 }

@@ -1,9 +1,11 @@
 // The status dialog against the real main window and a current project form.
 #include "main_form_fixture.h"
 
+#include "vantiro/core/power_off.h"
 #include "vantiro/forms/float_progress_bar.h"
 #include "vantiro/shell/burn_status_dialog.h"
 #include "vantiro/shell/shell_dialogs.h"
+#include "vantiro/shell/shut_down.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -112,6 +114,45 @@ TEST_F(StatusDialogMainFormTest, CancelWithNoCurrentFormDoesNothing) {
   QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
   EXPECT_TRUE(forms().unload(dialog));
   EXPECT_EQ(form->cancels, 0);
+}
+
+// "Turn Off Computer when done" belongs to the job whose dialog shows it: a
+// box ticked in one job does not turn the computer off at the end of the next,
+// whose dialog loads unticked. Each job ends the way the project forms end
+// theirs: dialog unloaded, main window back, power-off when asked for.
+TEST_F(StatusDialogMainFormTest, TheShutDownRequestBelongsToTheJobWhoseDialogShowsIt) {
+  core::RecordingPowerOff powerOff;
+  core::PowerOffService* previous = core::installPowerOffService(&powerOff);
+  auto endJob = [&](BurnStatusDialog* dialog) {
+    if (auto* total = dialog->bar(dialog->config().totalBar)) total->setValue(100);
+    forms().unload(dialog);
+    main->setMainWindowVisible(true);
+    if (main->isShutDown) ShutDownWindows();
+  };
+  for (const char* name : {"BurnStatusDialog", "StatusDialogVideoConversion", "BurnStatusDialogVideoDVD",
+                           "BurnStatusDialogVideo"}) {
+    SCOPED_TRACE(name);
+    powerOff.requests = 0;
+    main->isShutDown = false;
+
+    auto* first = forms().loadAs<BurnStatusDialog>(name);
+    ASSERT_NE(first, nullptr);
+    first->show();
+    QTest::mouseClick(first->CheckShutDown, Qt::LeftButton);
+    ASSERT_TRUE(main->isShutDown);
+    endJob(first);
+    EXPECT_EQ(powerOff.requests, 1) << "the ticked job turns the computer off";
+
+    auto* second = forms().loadAs<BurnStatusDialog>(name);
+    ASSERT_NE(second, nullptr);
+    second->show();
+    EXPECT_FALSE(second->CheckShutDown->isChecked());
+    EXPECT_FALSE(main->isShutDown) << "the request matches the unticked box";
+    endJob(second);
+    EXPECT_EQ(powerOff.requests, 1) << "the next job does not";
+    flushDeletes();
+  }
+  core::installPowerOffService(previous);
 }
 
 }  // namespace

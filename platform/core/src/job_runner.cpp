@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <QWindow>
 #include <algorithm>
 #include <deque>
 #include <optional>
@@ -111,11 +113,17 @@ bool isUserInput(QEvent::Type type) {
   }
 }
 
+QWindow* modalWindow() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::modalWindow() : nullptr;
+}
+
 // Holds back the user's input for as long as it lives, whether it comes from
 // the window system or was posted, and hands it on, in order, when it goes.
+// A modal box that a report opens meanwhile (a question to the user) gets its
+// input: while it is up, the window system lets nothing else have any.
 class InputHold : public QObject {
  public:
-  InputHold() {
+  InputHold() : modalAtStart_(modalWindow()) {
     if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
   }
   ~InputHold() override {
@@ -128,11 +136,13 @@ class InputHold : public QObject {
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     if (!isUserInput(event->type())) return false;
+    if (QWindow* modal = modalWindow(); modal && modal != modalAtStart_) return false;
     held_.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event->clone()));
     return true;
   }
 
  private:
+  QPointer<QWindow> modalAtStart_;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 

@@ -231,3 +231,27 @@ TEST(JobRunner, TheSynchronousWaitHoldsUserInputUntilTheJobEnds) {
   QTest::qWait(20);
   EXPECT_EQ(lines, QStringList({"timer", "report", "final", "wait over", "key a"}));
 }
+
+// A question box a report opens during the wait is the user's to answer: its
+// input is not held back.
+TEST(JobRunner, TheSynchronousWaitLetsABoxOpenedByAReportHaveItsInput) {
+  JobRunner runner;
+  bool answered = false;
+  bool forcedShut = false;
+  runner.start(
+      [](JobContext& job) {
+        job.report([] {});
+      },
+      [&] {
+        QDialog box;
+        QTimer::singleShot(20, &box, [&] { QTest::keyClick(&box, Qt::Key_Escape); });
+        QTimer::singleShot(3000, &box, [&] {
+          forcedShut = true;
+          box.accept();
+        });
+        answered = box.exec() == QDialog::Rejected;
+      });
+  runner.waitForEnd();
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(forcedShut) << "the Escape key never reached the box";
+}

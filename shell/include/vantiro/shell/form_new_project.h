@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QIcon;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -41,6 +42,7 @@ class FormNewProject : public forms::FormDialog {
   void okClicked();
   void cancelClicked();
   QString currentText() const;
+  QIcon projectIcon(int number) const;
 
   MainForm& main_;
   std::unique_ptr<DetectOsType> osType;

@@ -23,6 +23,8 @@ class QToolBar;
 namespace vantiro::shell {
 
 class CapacityBar;
+class CommandRouter;
+class ProjectSwitcher;
 
 // The main window: toolbar, menu bar, the MDI area with the file browser pane
 // and the current project form, the capacity strip and the status bar.
@@ -85,9 +87,6 @@ class MainForm : public QMainWindow, public forms::Form, public ShellApi {
   void showBinBurner();
   void showEraseDisc();
   void unLoadAllForms();
-  // A show method's profile and a data-disc variant (main_form_switching.cpp).
-  struct ShowRow;
-  struct VariantRow;
 
   // A routed command ("Remove", "Burn Disc", ...) passed on to the current
   // project form when the run mode lets it through.
@@ -156,19 +155,14 @@ class MainForm : public QMainWindow, public forms::Form, public ShellApi {
   void activateProjectWindow();
   bool closeMainWindow();
 
-  // Project switching and routing (main_form_switching.cpp, main_form_routing.cpp).
-  void runShowMethod(const ShowRow& row);
-  void runDataDiscVariant(const VariantRow& row);
-  forms::Form* loadChild(const QString& name);
-  void showChild(forms::Form* form);
-  void tileChildren(bool byViewHorizontal);
-  void forceFileNames(const QString& caption);
-  void applyMenuColumn(int column);
-  void connectCommands();
-  void menuItemTriggered(const QString& name);
-  void toggleBrowser();
-  void showBootOptions();
+  // Switching and routing work on the window's controls and settings.
+  friend class ProjectSwitcher;
+  friend class CommandRouter;
+  void showKind(const char* key);
+  void showChooserKind(const char* caption);
 
+  std::unique_ptr<ProjectSwitcher> switcher_;
+  std::unique_ptr<CommandRouter> router_;
   core::SettingsStore settings_;
   bool cancelling_ = false;  // a Cancel is being passed to the current form
   std::int16_t fileSystemVal = 3;
