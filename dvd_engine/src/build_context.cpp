@@ -21,14 +21,15 @@ std::unique_ptr<CVobSource> SourceFor(const std::u16string& file) {
   return source;
 }
 
-int32_t WriteMenu(CVobSource& source, const std::u16string& folder, int32_t titleIndex, const CDVDMenu& menu) {
+int32_t WriteMenu(CVobSource& source, const std::u16string& folder, VobKind kind, int32_t titleIndex,
+                  const CDVDMenu& menu) {
   // The buttons' subpicture packs and their commands for the highlight.
   MenuSubpicture subpicture;
   if (const int32_t made = MakeMenuSubpicture(menu.buttonCount, menu.buttons.data(), &menu.schemes, &subpicture);
       made != kOk) {
     return made;
   }
-  return source.WriteVob(folder, true, titleIndex, menu.buttonCount, menu.buttons.data(), &menu.schemes,
+  return source.WriteVob(folder, kind, titleIndex, menu.buttonCount, menu.buttons.data(), &menu.schemes,
                          &subpicture);
 }
 
@@ -92,8 +93,8 @@ int32_t CDVDBuilder::BuildAll() {
 
   int32_t result = kOk;
   if (m_mainMenu) {
-    if (Stop(result = m_mainMenu->Analyze(1, nullptr, true, true, 0)) ||
-        Stop(result = WriteMenu(*m_mainMenu, folder, -1, settings.mainMenu))) {
+    if (Stop(result = m_mainMenu->Analyze(1, nullptr, VobKind::kMainMenu, 0)) ||
+        Stop(result = WriteMenu(*m_mainMenu, folder, VobKind::kMainMenu, 0, settings.mainMenu))) {
       return result;
     }
   }
@@ -101,13 +102,13 @@ int32_t CDVDBuilder::BuildAll() {
     const CDVDTitle& title = settings.Title(i + 1);
     TitleSources& sources = m_titles[static_cast<size_t>(i)];
     if (sources.menu) {
-      if (Stop(result = sources.menu->Analyze(1, nullptr, true, false, i)) ||
-          Stop(result = WriteMenu(*sources.menu, folder, i, title.menu))) {
+      if (Stop(result = sources.menu->Analyze(1, nullptr, VobKind::kTitleMenu, i)) ||
+          Stop(result = WriteMenu(*sources.menu, folder, VobKind::kTitleMenu, i, title.menu))) {
         return result;
       }
     }
-    if (Stop(result = sources.movie->Analyze(title.chapterCount, title.startTimes.data(), false, false, i)) ||
-        Stop(result = sources.movie->WriteVob(folder, false, i, 0, nullptr, nullptr, nullptr))) {
+    if (Stop(result = sources.movie->Analyze(title.chapterCount, title.startTimes.data(), VobKind::kMovie, i)) ||
+        Stop(result = sources.movie->WriteVob(folder, VobKind::kMovie, i, 0, nullptr, nullptr, nullptr))) {
       return result;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ostrevane/error_codes.h"
+
 namespace ostrevane {
 namespace {
 
@@ -53,7 +55,7 @@ uint32_t YCrCbToColorRef(const YCrCb& entry) {
 int32_t SetPaletteEntry(MenuPalette& palette, uint32_t colorRef, uint32_t index) {
   const uint32_t slot = index & 0xFF;
   if (slot > 15) {
-    return -2005;
+    return kErrInvalidPaletteNumber;
   }
   palette[slot] = ColorRefToYCrCb(colorRef);
   return 0;

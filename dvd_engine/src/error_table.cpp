@@ -86,7 +86,7 @@ constexpr std::u16string_view kInternalError = u"Internal error, please contact 
 
 // The text for a code, choosing the form that depends on the context; empty when unknown.
 std::u16string_view Lookup(int32_t code, const ErrorContext& context) {
-  if (code >= kErrInternalFirst && code <= kErrInternalLast) {
+  if (code >= kInternalRangeFirst && code <= kInternalRangeLast) {
     return kInternalError;
   }
   switch (code) {

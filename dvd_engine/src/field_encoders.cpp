@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ostrevane/error_codes.h"
+
 namespace ostrevane {
 namespace {
 
@@ -61,10 +63,10 @@ int32_t Ticks90kToSeconds(const uint8_t* ticks, double* seconds) {
 
 int32_t SecondsToTicks90k(uint8_t* out, double seconds) {
   if (out == nullptr) {
-    return -1018;
+    return kErrTicksNoOutput;
   }
   if (!(seconds >= 0.0) || !std::isfinite(seconds)) {
-    return -1019;
+    return kErrTicksNegative;
   }
   const double ticks = std::fmod(std::trunc(seconds * kTicksPerSecond), 4294967296.0);
   WriteBE32(out, static_cast<uint32_t>(ticks));
@@ -73,11 +75,11 @@ int32_t SecondsToTicks90k(uint8_t* out, double seconds) {
 
 int32_t EncodeBcdTime(double seconds, int frameRateKind, uint8_t* out) {
   if (out == nullptr) {
-    return -1022;
+    return kErrBcdNoOutput;
   }
   if (!(seconds >= 0.0 && seconds <= kLongestBcdTime) ||
       (frameRateKind != kFrames25 && frameRateKind != kFrames30)) {
-    return -1023;
+    return kErrBcdTime;
   }
   const int fps = frameRateKind == kFrames25 ? 25 : 30;
   const int flag = frameRateKind == kFrames25 ? 4 : 12;
@@ -96,7 +98,7 @@ int32_t EncodeBcdTime(double seconds, int frameRateKind, uint8_t* out) {
 
 int32_t EncodeVideoAttributes(const VideoInfo* video, uint8_t* out) {
   if (video == nullptr || out == nullptr) {
-    return -1020;
+    return kErrVideoAttrMissing;
   }
   int byte0 = video->mpegVersion == 2 ? 0x40 : 0;
   if (video->standard == kPal) {
@@ -117,7 +119,7 @@ int32_t EncodeVideoAttributes(const VideoInfo* video, uint8_t* out) {
 
 int32_t EncodeAudioAttributes(const AudioStreamInfo* audio, uint8_t* out) {
   if (audio == nullptr || out == nullptr) {
-    return -1021;
+    return kErrAudioAttrMissing;
   }
   int byte0 = 0x00;
   int q = 0;

@@ -92,14 +92,13 @@ CopyResult CopyFileBytes(CFile& source, int64_t position, CFile& output, uint64_
   auto at = static_cast<off_t>(position);
   uint64_t left = count;
   const off_t outAt = ::lseek(output.m_fd, 0, SEEK_CUR);
-  const auto page = static_cast<off_t>(PageBytes());
-  // In the kernel when source and output pages line up: otherwise it writes
-  // every output page in two halves, slower than the buffered copy below.
-  // Any failure there (other file systems, a kernel without it, a real
-  // error) hands the rest to the buffered copy, which tells a read failure
-  // from a write failure.
-  const bool aligned = outAt >= 0 && page > 0 && (at - outAt) % page == 0;
-  while (aligned && left > 0) {
+  // In the kernel, whatever the alignment: a part that starts at an odd
+  // source sector puts every source page across two output pages, and the
+  // kernel still copies that with less work than a read and a write through
+  // a buffer (about half the system time on a 4 GB title). Any failure there
+  // (other file systems, a kernel without it, a real error) hands the rest
+  // to the buffered copy, which tells a read failure from a write failure.
+  while (left > 0) {
     const ssize_t n = ::copy_file_range(source.m_fd, &at, output.m_fd, nullptr, static_cast<size_t>(left), 0);
     if (n < 0 && errno == EINTR) {
       continue;

@@ -21,7 +21,7 @@ int32_t MakeMenuSubpicture(int32_t buttonCount, const CDVDMenuButton* buttons, c
   }
   CSpuBlock block;
   if (block.BuildSpuPacks(map.data(), rect.Width(), rect.Height(), rect, schemes) != kOk) {
-    return kErrSubpictureUnit;
+    return kErrPacksOrPrograms;
   }
   subpicture->packs.assign(block.Data(), block.Data() + block.Size());
   return kOk;

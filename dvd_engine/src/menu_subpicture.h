@@ -10,9 +10,6 @@
 
 namespace ostrevane {
 
-inline constexpr int32_t kErrButtonMask = -1005;      // the buttons could not be drawn
-inline constexpr int32_t kErrSubpictureUnit = -1006;  // the packs could not be made
-
 // 0; -1005 when the buttons cannot be drawn (a mask bitmap that is unreadable,
 // not 24-bit or no longer of its stored size); -1006 when the packs cannot be
 // made (a box 720 pixels wide or 576 high, a unit above the players' limit).

@@ -11,12 +11,11 @@
 
 #include <cstdint>
 
+#include "ostrevane/error_codes.h"
+
 namespace ostrevane {
 
 inline constexpr int kNavCommandSize = 8;
-
-inline constexpr int32_t kErrUnknownCommandSet = -1003;
-inline constexpr int32_t kErrNoCommandOutput = -1004;
 
 // Program chain kinds, as the IFO writers ask for them.
 enum PgcKind {

@@ -46,7 +46,7 @@ int CommandTableSize(int kind, int titleCount) {
 
 int32_t CalcPgcSize(int programCount, int cellCount, int kind, int titleCount) {
   if (programCount > kMaxPgcPrograms) {
-    return kErrPgcTooManyPrograms;
+    return kErrPacksOrPrograms;
   }
   return kPgcGiSize + CommandTableSize(kind, titleCount) + ProgramMapSize(programCount, cellCount) +
          (kCellPlaybackSize + kCellPositionSize) * cellCount;
@@ -185,7 +185,7 @@ int32_t CPgcBlock::BuildPgc(int cellCount, const CellInfo* cells, const CVobSour
   PgcSource pgcSource;
   if (source != nullptr) {
     if (source->chapterCount > kMaxPgcPrograms) {
-      return kErrPgcTooManyPrograms;
+      return kErrPacksOrPrograms;
     }
     for (int32_t c = 0; c < source->chapterCount; ++c) {
       chapterCells.push_back(source->chapters[static_cast<size_t>(c)].cellIndex);

@@ -13,7 +13,6 @@
 
 namespace ostrevane {
 
-inline constexpr int32_t kErrPgcTooManyPrograms = -1006;
 inline constexpr int kMaxPgcCells = 99;
 inline constexpr int kMaxPgcPrograms = 99;
 inline constexpr int kPgcGiSize = 236;

@@ -30,11 +30,13 @@ int32_t FileError(const std::u16string& fileName, int32_t code) {
   return code;
 }
 
-int AnalyzePhase(bool isMenu, bool isMainMenu) {
-  if (!isMenu) {
-    return kPhaseAnalyzeMovie;
+int AnalyzePhase(VobKind kind) {
+  switch (kind) {
+    case VobKind::kMovie: return kPhaseAnalyzeMovie;
+    case VobKind::kTitleMenu: return kPhaseAnalyzeTitleMenu;
+    case VobKind::kMainMenu: break;
   }
-  return isMainMenu ? kPhaseAnalyzeMainMenu : kPhaseAnalyzeTitleMenu;
+  return kPhaseAnalyzeMainMenu;
 }
 
 }  // namespace
@@ -79,9 +81,9 @@ std::vector<int32_t> CVobSource::ChapterCells() const {
   return cellsOfChapters;
 }
 
-int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, bool isMenu, bool isMainMenu,
-                            int32_t titleIndex) {
-  StepProgress progress(AnalyzePhase(isMenu, isMainMenu), titleIndex);
+int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, VobKind kind, int32_t titleIndex) {
+  const bool isMenu = IsMenu(kind);
+  StepProgress progress(AnalyzePhase(kind), kind == VobKind::kMainMenu ? 0 : titleIndex);
   if (progress.Report(0.0) != 0) {
     ResetAnalysis();
     return kCancelled;

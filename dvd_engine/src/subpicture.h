@@ -13,24 +13,6 @@
 
 namespace ostrevane {
 
-// Internal results of the subpicture steps; the VOB writer turns a failure of
-// RenderButtonMask into -1005 and one of BuildSpuPacks into -1006.
-inline constexpr int32_t kErrMaskMapAlloc = -9;
-inline constexpr int32_t kErrMaskBitmap = -701;         // unreadable, not 24-bit, or not its stored size
-inline constexpr int32_t kErrSpuNoMap = -1007;
-inline constexpr int32_t kErrSpuMapSize = -1008;        // BuildSpuPacks: width 1..719, height 1..575
-inline constexpr int32_t kErrRleNoMap = -1009;
-inline constexpr int32_t kErrRleMapSize = -1010;
-inline constexpr int32_t kErrRleLineFull = -1011;       // a coded line would reach 1440 bits
-inline constexpr int32_t kErrRleTooManyBits = -1012;
-inline constexpr int32_t kErrSpuNullArgument = -1013;
-inline constexpr int32_t kErrSpuSize = -1014;           // width, height, or the unit's size limit
-inline constexpr int32_t kErrPacketizeNoSpu = -1015;
-inline constexpr int32_t kErrPacketizeEmptySpu = -1016;
-inline constexpr int32_t kErrPackMissing = -1037;
-inline constexpr int32_t kErrPesMissing = -1039;
-inline constexpr int32_t kErrPesPayloadLength = -1040;
-
 // The largest subpicture unit a DVD player has to accept.
 inline constexpr uint32_t kMaxSpuSize = 53220;
 

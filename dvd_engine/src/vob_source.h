@@ -21,6 +21,12 @@ inline constexpr int kMaxAudioStreams = 8;
 inline constexpr uint64_t kPartLimitBytes = 1073741824;     // 1 GiB per VOB file
 inline constexpr uint64_t kSourceLimitBytes = 9017753600;   // 4,403,200 sectors
 
+// What a source stream is on the disc: a title's movie, the menu of a title,
+// or the main menu (VIDEO_TS.VOB).
+enum class VobKind { kMovie, kTitleMenu, kMainMenu };
+
+inline bool IsMenu(VobKind kind) { return kind != VobKind::kMovie; }
+
 struct VobuInfo {
   // Sector numbers: in the source after Analyze; in the output VOB set
   // (counted from its first sector, running on through the parts) after WriteVob.
@@ -91,14 +97,14 @@ class CVobSource {
   int32_t chapterCount = 0;
 
   // startTimes[c] is the start of chapter c + 1 in seconds; entry 0 is not
-  // read. 0, 1 when cancelled, or a negative error code.
-  int32_t Analyze(int32_t chapterCountArg, const double* startTimes, bool isMenu, bool isMainMenu,
-                  int32_t titleIndex);
+  // read. titleIndex is the 0-based title a movie or title menu belongs to
+  // (not read for the main menu). 0, 1 when cancelled, or a negative error code.
+  int32_t Analyze(int32_t chapterCountArg, const double* startTimes, VobKind kind, int32_t titleIndex);
 
-  // titleIndex -1 for the main menu. Menus pass their buttons, colour schemes
-  // and subpicture; movies pass 0 and nulls. 0, 1 when cancelled, or a
-  // negative error code.
-  int32_t WriteVob(const std::u16string& outputDir, bool isMenu, int32_t titleIndex, int32_t buttonCount,
+  // titleIndex as for Analyze. Menus pass their buttons, colour schemes and
+  // subpicture; movies pass 0 and nulls. 0, 1 when cancelled, or a negative
+  // error code.
+  int32_t WriteVob(const std::u16string& outputDir, VobKind kind, int32_t titleIndex, int32_t buttonCount,
                    const CDVDMenuButton* buttons, const BtnClrSchemes* schemes,
                    const MenuSubpicture* subpicture);
 
@@ -109,8 +115,8 @@ class CVobSource {
   std::vector<int32_t> ChapterCells() const;
 };
 
-// The VOB file of a menu (titleIndex -1 for the main menu) or of part
-// partIndex of title titleIndex's movie, inside outputDir.
-std::u16string VobFileName(const std::u16string& outputDir, bool isMenu, int32_t titleIndex, int32_t partIndex);
+// The VOB file of a source of that kind inside outputDir: part partIndex of a
+// movie; titleIndex is not read for the main menu, partIndex only for movies.
+std::u16string VobFileName(const std::u16string& outputDir, VobKind kind, int32_t titleIndex, int32_t partIndex);
 
 }  // namespace ostrevane

@@ -20,14 +20,15 @@
 namespace ostrevane {
 namespace {
 
-constexpr int32_t kErrSubpicturePacks = -1006;
 constexpr int64_t kRunBytes = 2097152;  // copied in one piece; progress is reported after each
 
-int WritePhase(bool isMenu, int32_t titleIndex) {
-  if (!isMenu) {
-    return kPhaseWriteMovie;
+int WritePhase(VobKind kind) {
+  switch (kind) {
+    case VobKind::kMovie: return kPhaseWriteMovie;
+    case VobKind::kTitleMenu: return kPhaseWriteTitleMenu;
+    case VobKind::kMainMenu: break;
   }
-  return titleIndex < 0 ? kPhaseWriteMainMenu : kPhaseWriteTitleMenu;
+  return kPhaseWriteMainMenu;
 }
 
 int32_t FileError(const std::u16string& fileName, int32_t code) {
@@ -45,26 +46,34 @@ struct SourceSpan {
 
 }  // namespace
 
-std::u16string VobFileName(const std::u16string& outputDir, bool isMenu, int32_t titleIndex, int32_t partIndex) {
+std::u16string VobFileName(const std::u16string& outputDir, VobKind kind, int32_t titleIndex, int32_t partIndex) {
   char name[32];
-  if (isMenu && titleIndex < 0) {
-    std::snprintf(name, sizeof name, "VIDEO_TS.VOB");
-  } else if (isMenu) {
-    std::snprintf(name, sizeof name, "VTS_%02d_0.VOB", titleIndex + 1);
-  } else {
-    std::snprintf(name, sizeof name, "VTS_%02d_%d.VOB", titleIndex + 1, partIndex + 1);
+  switch (kind) {
+    case VobKind::kMainMenu:
+      std::snprintf(name, sizeof name, "VIDEO_TS.VOB");
+      break;
+    case VobKind::kTitleMenu:
+      std::snprintf(name, sizeof name, "VTS_%02d_0.VOB", titleIndex + 1);
+      break;
+    case VobKind::kMovie:
+      std::snprintf(name, sizeof name, "VTS_%02d_%d.VOB", titleIndex + 1, partIndex + 1);
+      break;
   }
   return JoinPath(outputDir, FromUtf8(name));
 }
 
-int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32_t titleIndex, int32_t buttonCount,
+int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int32_t titleIndex, int32_t buttonCount,
                              const CDVDMenuButton* buttons, const BtnClrSchemes* schemes,
                              const MenuSubpicture* subpicture) {
-  StepProgress progress(WritePhase(isMenu, titleIndex), titleIndex);
+  const bool isMenu = IsMenu(kind);
+  if (kind == VobKind::kMainMenu) {
+    titleIndex = -1;  // the main menu's steps report no title
+  }
+  StepProgress progress(WritePhase(kind), titleIndex);
   if (progress.Report(0.0) != 0) {
     return kCancelled;
   }
-  if (!isMenu && titleIndex < 0) {
+  if (kind != VobKind::kMainMenu && titleIndex < 0) {
     return kErrInvalidTitleNumber;
   }
   if (cellCount <= 0 || cells.empty()) {
@@ -76,7 +85,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
     return FileError(fileName, kErrOpenFailed);
   }
   source.AdviseSequential();
-  std::u16string outputName = VobFileName(outputDir, isMenu, titleIndex, 0);
+  std::u16string outputName = VobFileName(outputDir, kind, titleIndex, 0);
   CFile output;
   if (!output.Create(outputName)) {
     return FileError(outputName, kErrCreateFailed);
@@ -87,7 +96,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
   const std::vector<uint8_t> noPacks;
   const std::vector<uint8_t>& spuPacks = isMenu && subpicture ? subpicture->packs : noPacks;
   if (spuPacks.size() % kPackSize != 0) {
-    return kErrSubpicturePacks;
+    return kErrPacksOrPrograms;
   }
   const auto spuSectors = static_cast<int32_t>(spuPacks.size() / kPackSize);
 
@@ -140,7 +149,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, bool isMenu, int32
     }
     if (part > 0) {
       output.Close();
-      outputName = VobFileName(outputDir, isMenu, titleIndex, part);
+      outputName = VobFileName(outputDir, kind, titleIndex, part);
       if (!output.Create(outputName)) {
         return FileError(outputName, kErrCreateFailed);
       }

@@ -2,16 +2,59 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "error_context.h"
 #include "error_table.h"
+#include "ostrevane/error_codes.h"
 #include "text_format.h"
 
 namespace ostrevane_test {
 namespace {
 
 using namespace ostrevane;
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Two failures sharing a value read as one to the caller, and a code defined
+// in more than one place can drift: every result code is defined once, in
+// the one header of codes, and no other engine file defines one.
+TEST(EngineErrorCodes, EachValueIsDefinedOnceInOneHeader) {
+  const std::filesystem::path root = OSTREVANE_SOURCE_DIR;
+  const std::regex definition(R"(constexpr\s+int32_t\s+(k\w+)\s*=\s*(-?\d+)\s*;)");
+  const std::string header = FileText(root / "include/ostrevane/error_codes.h");
+  std::map<int, std::string> names;
+  for (auto it = std::sregex_iterator(header.begin(), header.end(), definition); it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1];
+    const int value = std::stoi((*it)[2]);
+    if (name.rfind("kInternalRange", 0) == 0) {
+      continue;  // the bounds of the range that shares one text
+    }
+    const auto [at, added] = names.emplace(value, name);
+    EXPECT_TRUE(added) << value << " is both " << at->second << " and " << name;
+  }
+  // The header is the one this test reads: codes from each group are there.
+  EXPECT_EQ(names[kOk], "kOk");
+  EXPECT_EQ(names[kErrPacksOrPrograms], "kErrPacksOrPrograms");
+  EXPECT_EQ(names[kErrMaskBitmap], "kErrMaskBitmap");
+  EXPECT_EQ(names[kErrReadFailed], "kErrReadFailed");
+
+  const std::regex elsewhere(R"(\bkErr\w+\s*=\s*-?\d)");
+  for (const auto& entry : std::filesystem::directory_iterator(root / "src")) {
+    const std::string text = FileText(entry.path());
+    EXPECT_FALSE(std::regex_search(text, elsewhere)) << entry.path().filename() << " defines an error code";
+  }
+}
 
 struct TextCase {
   int32_t code;

@@ -71,9 +71,8 @@ TEST(EngineFileAccess, FailuresAreAnswered) {
   EXPECT_FALSE(file.IsOpen());
 }
 
-// The copy appends at the output's position, in the kernel or through the
-// buffer (source and output pages out of line), and a source that ends early
-// is a read failure.
+// The copy appends at the output's position, with source and output pages in
+// line or not, and a source that ends early is a read failure.
 TEST(EngineFileAccess, CopyFileBytesAppendsTheRange) {
   const fs::path dir = FreshTestDir();
   std::vector<uint8_t> data(300000);

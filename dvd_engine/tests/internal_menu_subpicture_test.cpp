@@ -116,13 +116,13 @@ TEST(EngineMenuSubpicture, WrittenMenuDecodesInFfmpeg) {
 
   CVobSource source;
   source.fileName = U16(menuFile);
-  ASSERT_EQ(source.Analyze(1, nullptr, true, true, 0), 0);
+  ASSERT_EQ(source.Analyze(1, nullptr, VobKind::kMainMenu, 0), 0);
   const CDVDMenuButton buttons[] = {Button(100, 100, 299, 199, kActionTitleMenu, 2),
                                     Button(400, 100, 599, 199, kActionPlayChapter, 3)};
   const BtnClrSchemes schemes = DefaultSchemes();
   MenuSubpicture subpicture;
   ASSERT_EQ(MakeMenuSubpicture(2, buttons, &schemes, &subpicture), 0);
-  ASSERT_EQ(source.WriteVob(U16(out), true, -1, 2, buttons, &schemes, &subpicture), 0);
+  ASSERT_EQ(source.WriteVob(U16(out), VobKind::kMainMenu, 0, 2, buttons, &schemes, &subpicture), 0);
 
   const fs::path vob = out / "VIDEO_TS.VOB";
   const RunResult probed = RunProgram({ffprobe, "-v", "error", "-show_entries", "stream=id,codec_name",

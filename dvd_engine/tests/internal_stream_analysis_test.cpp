@@ -40,7 +40,7 @@ class EngineAnalyzeTest : public ::testing::Test {
                       bool isMenu = false) {
     source.fileName = U16(file);
     CurrentBuildScope scope(progress);
-    return source.Analyze(chapters, starts, isMenu, false, 2);
+    return source.Analyze(chapters, starts, isMenu ? VobKind::kTitleMenu : VobKind::kMovie, 2);
   }
   // A sparse file of 'bytes' whose first sectors hold a VOBU and, when asked,
   // whose last sector is a navigation pack.
@@ -413,7 +413,7 @@ TEST_P(EngineFfmpegStreams, AttributesVobusCellsAndDurations) {
   CVobSource source;
   source.fileName = U16(file);
   const double starts[] = {0.0, 1.0};
-  ASSERT_EQ(source.Analyze(2, starts, false, false, 0), 0);
+  ASSERT_EQ(source.Analyze(2, starts, VobKind::kMovie, 0), 0);
   EXPECT_EQ(source.video.standard, c.standard);
   EXPECT_EQ(source.video.resolution, c.resolution);
   EXPECT_EQ(source.video.aspect, c.aspect);

@@ -50,14 +50,15 @@ class EngineWriteVobTest : public ::testing::Test {
   std::string Fixture(const StreamSpec& spec, const std::string& name = "movie.mpg") {
     return ostrevane_test::MakeDvdStream(dir, name, spec).string();
   }
-  int32_t Analyze(const std::string& file, int32_t chapters = 1, const double* starts = nullptr, bool menu = false) {
+  int32_t Analyze(const std::string& file, int32_t chapters = 1, const double* starts = nullptr,
+                  VobKind kind = VobKind::kMovie) {
     source.fileName = U16(file);
-    return source.Analyze(chapters, starts, menu, menu, 0);
+    return source.Analyze(chapters, starts, kind, 0);
   }
-  int32_t Write(bool menu, int32_t title, const MenuSubpicture* spu = nullptr, int32_t buttons = 0,
+  int32_t Write(VobKind kind, int32_t title, const MenuSubpicture* spu = nullptr, int32_t buttons = 0,
                 const CDVDMenuButton* records = nullptr, const BtnClrSchemes* schemes = nullptr) {
     CurrentBuildScope scope(progress);
-    return source.WriteVob(U16(out), menu, title, buttons, records, schemes, spu);
+    return source.WriteVob(U16(out), kind, title, buttons, records, schemes, spu);
   }
 
   std::string dir;
@@ -97,7 +98,7 @@ TEST_F(EngineWriteVobTest, MovieSectorsAreTheSourceAndNavigationPacksTheirPlace)
   const double starts[] = {0.0, 2.0};
   ASSERT_EQ(Analyze(file, 2, starts), 0);
   ASSERT_EQ(source.cellCount, 2);
-  ASSERT_EQ(Write(false, 0), 0);
+  ASSERT_EQ(Write(VobKind::kMovie, 0), 0);
 
   const std::vector<uint8_t> vob = ReadBytes(out + "/VTS_01_1.VOB");
   const std::vector<uint8_t> src = ReadBytes(file);
@@ -147,7 +148,7 @@ TEST_F(EngineWriteVobTest, NavigationPacksMatchDvdauthorForTheSameInput) {
   const std::string file = Fixture({"ntsc", "720x480", "4:3", "ac3", 2, 4});
   ASSERT_FALSE(file.empty());
   ASSERT_EQ(Analyze(file), 0);
-  ASSERT_EQ(Write(false, 0), 0);
+  ASSERT_EQ(Write(VobKind::kMovie, 0), 0);
   const std::string peer = dir + "/peer";
   ::setenv("VIDEO_FORMAT", "NTSC", 1);
   const ostrevane_test::RunResult authored =
@@ -188,7 +189,7 @@ TEST_F(EngineWriteVobTest, MenuSubpicturePacksFollowTheFirstVobu) {
   }
   const std::string file = Fixture({"ntsc", "720x480", "4:3", "ac3", 2, 2}, "menu.mpg");
   ASSERT_FALSE(file.empty());
-  ASSERT_EQ(Analyze(file, 1, nullptr, true), 0);
+  ASSERT_EQ(Analyze(file, 1, nullptr, VobKind::kMainMenu), 0);
   const VobuInfo firstBefore = source.cells[0].vobus[0];
   const int32_t m = firstBefore.lastSector;
   MenuSubpicture spu;
@@ -197,7 +198,7 @@ TEST_F(EngineWriteVobTest, MenuSubpicturePacksFollowTheFirstVobu) {
   buttons[1].left = 200;
   buttons[1].right = 300;
   BtnClrSchemes schemes;
-  ASSERT_EQ(Write(true, -1, &spu, 2, buttons, &schemes), 0);
+  ASSERT_EQ(Write(VobKind::kMainMenu, 0, &spu, 2, buttons, &schemes), 0);
 
   const std::vector<uint8_t> vob = ReadBytes(out + "/VIDEO_TS.VOB");
   const std::vector<uint8_t> src = ReadBytes(file);
@@ -242,7 +243,7 @@ TEST_F(EngineWriteVobTest, SectorsBeforeTheFirstNavigationPackAreNotWritten) {
   const std::string file = dir + "/lead.mpg";
   s.Save(file);
   ASSERT_EQ(Analyze(file), 0);
-  ASSERT_EQ(Write(false, 4), 0);
+  ASSERT_EQ(Write(VobKind::kMovie, 4), 0);
   const std::vector<uint8_t> vob = ReadBytes(out + "/VTS_05_1.VOB");
   ExpectSectorIdentity(vob, s.Bytes(), 3);
   EXPECT_EQ(source.fileSize, vob.size());
@@ -257,8 +258,8 @@ TEST_F(EngineWriteVobTest, TitleMenuFileName) {
   s.Vobu(9000, 2);
   const std::string file = dir + "/menu.mpg";
   s.Save(file);
-  ASSERT_EQ(Analyze(file, 1, nullptr, true), 0);
-  ASSERT_EQ(Write(true, 11), 0);
+  ASSERT_EQ(Analyze(file, 1, nullptr, VobKind::kMainMenu), 0);
+  ASSERT_EQ(Write(VobKind::kTitleMenu, 11), 0);
   EXPECT_TRUE(std::filesystem::exists(out + "/VTS_12_0.VOB"));
   EXPECT_EQ(progress.reports.front().phase, 4);
 }
@@ -272,40 +273,40 @@ TEST_F(EngineWriteVobTest, Failures) {
   s.Save(file);
 
   SetErrorFile(u"unchanged");
-  EXPECT_EQ(Write(false, -1), kErrInvalidTitleNumber);
+  EXPECT_EQ(Write(VobKind::kMovie, -1), kErrInvalidTitleNumber);
   EXPECT_EQ(TheErrorContext().fileName, u"unchanged");
 
   source.fileName = U16(file);
-  EXPECT_EQ(Write(false, 0), kErrBadMpegCells);
+  EXPECT_EQ(Write(VobKind::kMovie, 0), kErrBadMpegCells);
   EXPECT_EQ(TheErrorContext().fileName, U16(file));
 
   ASSERT_EQ(Analyze(file), 0);
   const std::string keptOut = out;
   out = dir + "/no-such-folder";
-  EXPECT_EQ(Write(false, 0), kErrCreateFailed);
+  EXPECT_EQ(Write(VobKind::kMovie, 0), kErrCreateFailed);
   EXPECT_EQ(TheErrorContext().fileName, U16(out + "/VTS_01_1.VOB"));
   out = keptOut;
 
   // A full disk: the output file is the full device.
   if (std::filesystem::exists("/dev/full")) {
     std::filesystem::create_symlink("/dev/full", out + "/VTS_01_1.VOB");
-    EXPECT_EQ(Write(false, 0), kErrWriteFailed);
+    EXPECT_EQ(Write(VobKind::kMovie, 0), kErrWriteFailed);
     EXPECT_EQ(TheErrorContext().fileName, U16(out + "/VTS_01_1.VOB"));
     std::filesystem::remove(out + "/VTS_01_1.VOB");
   }
 
   MenuSubpicture broken;
   broken.packs.assign(100, 0);
-  EXPECT_EQ(Write(true, 0, &broken), -1006);
+  EXPECT_EQ(Write(VobKind::kTitleMenu, 0, &broken), kErrPacksOrPrograms);
 
   // The source shrank after its analysis: the last VOBU cannot be read.
   const std::vector<uint8_t> bytes = s.Bytes();
   ostrevane_test::WriteBytes(file, std::vector<uint8_t>(bytes.begin(), bytes.end() - kSector));
-  EXPECT_EQ(Write(false, 0), kErrReadFailed);
+  EXPECT_EQ(Write(VobKind::kMovie, 0), kErrReadFailed);
   EXPECT_EQ(TheErrorContext().fileName, U16(file));
 
   std::filesystem::remove(file);
-  EXPECT_EQ(Write(false, 0), kErrOpenFailed);
+  EXPECT_EQ(Write(VobKind::kMovie, 0), kErrOpenFailed);
   EXPECT_EQ(TheErrorContext().fileName, U16(file));
 }
 
@@ -318,7 +319,7 @@ TEST_F(EngineWriteVobTest, CancellingStopsTheWrite) {
   s.Save(file);
   ASSERT_EQ(Analyze(file), 0);
   progress.cancelAtReport = 0;
-  EXPECT_EQ(Write(false, 0), kCancelled);
+  EXPECT_EQ(Write(VobKind::kMovie, 0), kCancelled);
   EXPECT_FALSE(std::filesystem::exists(out + "/VTS_01_1.VOB"));
 }
 

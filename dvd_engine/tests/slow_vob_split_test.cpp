@@ -41,10 +41,10 @@ TEST(EngineVobSplit, AMovieOverOneGibibyteBecomesTwoParts) {
   std::filesystem::create_directories(out);
   CVobSource source;
   source.fileName = ostrevane_test::U16(movie);
-  ASSERT_EQ(source.Analyze(1, nullptr, false, false, 0), 0);
+  ASSERT_EQ(source.Analyze(1, nullptr, VobKind::kMovie, 0), 0);
   ASSERT_EQ(source.partCount, 2);
   ASSERT_EQ(source.cellCount, 2);
-  ASSERT_EQ(source.WriteVob(ostrevane_test::U16(out), false, 0, 0, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(source.WriteVob(ostrevane_test::U16(out), VobKind::kMovie, 0, 0, nullptr, nullptr, nullptr), 0);
 
   const std::string part1 = out + "/VTS_01_1.VOB";
   const std::string part2 = out + "/VTS_01_2.VOB";
