@@ -118,6 +118,7 @@ class DataBurnerTest : public ::testing::Test {
   // A recorder "D" with a blank CD-R unless the test sets up its own drives.
   FormDataDvdBurner* open(std::function<void(FakeEngineBackend&)> drives = {}) {
     if (!drives) drives = [](FakeEngineBackend& f) { f.addDrive(FakeDrive::recorder("D", "Virtual Recorder")); };
+    factory_.reset();  // the factory of an earlier form goes first: scoped factories nest
     factory_ = std::make_unique<dvdenginex::ScopedFakeEngineFactory>(drives);
     auto* form = forms::forms().loadAs<FormDataDvdBurner>("FormDataDvdBurner");
     shell.form = form;
