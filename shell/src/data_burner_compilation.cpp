@@ -76,6 +76,19 @@ QString lastPathItem(QString path) {
 
 QIcon treeIcon(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
 
+// A folder node shows an open folder while it is selected.
+QIcon folderIcon() {
+  static const QIcon icon = [] {
+    QIcon both;
+    for (const QSize size : {QSize(16, 16), QSize(32, 32)}) {
+      both.addPixmap(treeIcon(QStyle::SP_DirClosedIcon).pixmap(size), QIcon::Normal);
+      both.addPixmap(treeIcon(QStyle::SP_DirOpenIcon).pixmap(size), QIcon::Selected);
+    }
+    return both;
+  }();
+  return icon;
+}
+
 QTreeWidgetItem* selectedNode(const CompilationView* tree) { return tree ? tree->currentItem() : nullptr; }
 
 }  // namespace
@@ -116,10 +129,11 @@ void DataBurnerForm::buildCompilationViews() {
   lvwImageFiles->setHeaderLabels({"Name", "Size", "Date Modified"});
   lvwImageFiles->setRootIsDecorated(false);
   lvwImageFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The name takes what the size and the date leave.
   lvwImageFiles->header()->setStretchLastSection(false);
-  lvwImageFiles->setColumnWidth(0, core::twipsToPixels(3000));
-  lvwImageFiles->setColumnWidth(1, core::twipsToPixels(1400));
-  lvwImageFiles->setColumnWidth(2, core::twipsToPixels(2600));
+  lvwImageFiles->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  lvwImageFiles->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  lvwImageFiles->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   connectViews();
 }
 
@@ -333,7 +347,7 @@ void DataBurnerForm::onFolderAdded(const ImageItem& item) {
     if (QTreeWidgetItem* parent = tvwFolders->itemByKey(item.ParentFolder().ImagePath)) {
       auto* node = new QTreeWidgetItem(parent, {item.Name});
       CompilationView::setKey(node, item.ImagePath);
-      node->setIcon(0, treeIcon(QStyle::SP_DirClosedIcon));
+      node->setIcon(0, folderIcon());
       node->setFlags(node->flags() | Qt::ItemIsEditable);
       shell().setStatusText("Adding...." + item.ImagePath);
     }
