@@ -1,5 +1,6 @@
 #include "register_forms.h"
 
+#include "vantiro/databurn/register_databurn_forms.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/shell/placeholder_project_forms.h"
 #include "vantiro/shell/shell_api.h"
@@ -14,6 +15,7 @@ void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   shell::registerPlaceholderProjectForms(runtime, shell);
   shell::registerShellDialogs(runtime, shell);
   video::registerVideoForms(runtime, shell);
+  databurn::registerDataBurnForms(runtime, shell);
 }
 
 }  // namespace vantiro::app

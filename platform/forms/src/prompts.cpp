@@ -107,6 +107,7 @@ class QtPrompts final : public Prompts {
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialFolder);
     dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     const QStringList filters = qtFileFilters(request.filter);
     if (!filters.isEmpty()) {
       dialog.setNameFilters(filters);

@@ -11,6 +11,10 @@ inline constexpr const char* kDvdMakerPage = "https://www.vantiro.example/conver
 // (the no-drive notice).
 inline constexpr const char* kWebsitePage = "https://www.vantiro.example/";
 inline constexpr const char* kBurnRightsPage = "https://www.vantiro.example/support/burn-without-administrator-rights";
+// A FreeDOS 1.44 MB boot floppy image, and the help page on burning a
+// bootable disc (the boot options dialog).
+inline constexpr const char* kBootImagePage = "https://www.vantiro.example/boot/fdos1440.zip";
+inline constexpr const char* kBootHelpPage = "https://www.vantiro.example/VantiroDVDBurner2/BurningABootableDisc.html";
 // The encyclopedia whose articles are the chooser's reference pages; the
 // chooser adds an article's path ("/wiki/ISO_9660").
 inline constexpr const char* kEncyclopediaServer = "https://en.wikipedia.org";

@@ -26,6 +26,8 @@ struct FileDialogRequest {
   int filterIndex = 1;  // 1-based
   QString initialFolder;
   QString fileName;  // proposed name
+  // A save dialog asks before it lets the user choose an existing file.
+  bool confirmOverwrite = false;
 };
 
 // Every message box, file dialog and folder picker of the program goes

@@ -1,0 +1,14 @@
+#include "vantiro/databurn/register_databurn_forms.h"
+
+#include "vantiro/databurn/form_bootable.h"
+#include "vantiro/databurn/form_data_dvd_burner.h"
+#include "vantiro/forms/form_runtime.h"
+
+namespace vantiro::databurn {
+
+void registerDataBurnForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
+  runtime.registerForm("FormDataDvdBurner", [&shell] { return new FormDataDvdBurner(shell); });
+  runtime.registerForm(shell::kBootOptionsFormName, [] { return new FormBootable; });
+}
+
+}  // namespace vantiro::databurn
