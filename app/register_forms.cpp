@@ -1,5 +1,6 @@
 #include "register_forms.h"
 
+#include "vantiro/audio/register_audio_forms.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/shell/placeholder_project_forms.h"
 #include "vantiro/shell/shell_api.h"
@@ -12,6 +13,7 @@ void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   // forms after them, under the same names.
   shell::registerPlaceholderProjectForms(runtime, shell);
   shell::registerShellDialogs(runtime, shell);
+  audio::registerAudioForms(runtime, shell);
 }
 
 }  // namespace vantiro::app

@@ -11,6 +11,9 @@ inline constexpr const char* kDvdMakerPage = "https://www.vantiro.example/conver
 // (the no-drive notice).
 inline constexpr const char* kWebsitePage = "https://www.vantiro.example/";
 inline constexpr const char* kBurnRightsPage = "https://www.vantiro.example/support/burn-without-administrator-rights";
+// The installer of the WMA components, offered when a file cannot be decoded
+// (the audio converter keeps it as a setting with this default).
+inline constexpr const char* kWmaInstallerPage = "https://www.vantiro.example/wma/WMAInstaller.exe";
 // The encyclopedia whose articles are the chooser's reference pages; the
 // chooser adds an article's path ("/wiki/ISO_9660").
 inline constexpr const char* kEncyclopediaServer = "https://en.wikipedia.org";
