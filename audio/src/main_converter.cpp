@@ -194,6 +194,7 @@ void MainConverter::applyFormatRule() {
 
 void MainConverter::addInstructions() {
   for (const QString& text : kInstructions) addInstructionRow(text);
+  ListView1->resizeColumnToContents(0);
 }
 
 void MainConverter::addInstructionRow(const QString& text) { new QTreeWidgetItem(ListView1, QStringList{text, QString()}); }
@@ -209,6 +210,7 @@ void MainConverter::dropFiles(const QStringList& paths) {
     const QString name = GetLastPathItem(path);
     if (!IsPathDirectory(path) && isMusicFile(path)) addFileRow(name, path);
   }
+  ListView1->resizeColumnToContents(0);
   shell().setStatusText(QStringLiteral("%1 items added").arg(ListView1->topLevelItemCount()));
 }
 
