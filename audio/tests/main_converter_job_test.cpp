@@ -3,6 +3,7 @@
 #include "vantiro/core/settings_store.h"
 #include "vantiro/nctaudiofile/fake_audio_file.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
@@ -152,6 +153,10 @@ TEST_F(MainConverterJobTest, CancelInTheSecondOfThreeFilesDiscardsItAndStops) {
   const QString second = in.filePath("2.mp3");
   bool cancelled = false;
   component.afterBlock = [&](const QString& path, int block) {
+    if (path == in.filePath("1.mp3") && block == 0) {
+      // The user ticks "Turn Off Computer when done" while the job runs.
+      forms::forms().findAs<shell::BurnStatusDialog>(MainConverter::kStatusDialog)->CheckShutDown->setChecked(true);
+    }
     if (path != second || block != 1 || cancelled) return;
     cancelled = true;
     // The user presses Cancel while the form pumps the messages after this block.
@@ -161,7 +166,6 @@ TEST_F(MainConverterJobTest, CancelInTheSecondOfThreeFilesDiscardsItAndStops) {
       QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
     });
   };
-  shell.shutDown = true;
   form->ConvertIt();
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(shell.cancelCalls, 1);
