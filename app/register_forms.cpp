@@ -5,6 +5,7 @@
 #include "vantiro/shell/placeholder_project_forms.h"
 #include "vantiro/shell/shell_api.h"
 #include "vantiro/shell/shell_dialogs.h"
+#include "vantiro/video/video_forms.h"
 
 namespace vantiro::app {
 
@@ -13,6 +14,7 @@ void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   // forms after them, under the same names.
   shell::registerPlaceholderProjectForms(runtime, shell);
   shell::registerShellDialogs(runtime, shell);
+  video::registerVideoForms(runtime, shell);
   audio::registerAudioForms(runtime, shell);
 }
 
