@@ -1,6 +1,7 @@
 #include "register_forms.h"
 
 #include "vantiro/databurn/register_databurn_forms.h"
+#include "vantiro/audio/register_audio_forms.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/shell/placeholder_project_forms.h"
 #include "vantiro/shell/shell_api.h"
@@ -16,6 +17,7 @@ void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   shell::registerShellDialogs(runtime, shell);
   video::registerVideoForms(runtime, shell);
   databurn::registerDataBurnForms(runtime, shell);
+  audio::registerAudioForms(runtime, shell);
 }
 
 }  // namespace vantiro::app

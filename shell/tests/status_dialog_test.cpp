@@ -213,7 +213,8 @@ TEST_F(StatusDialogTest, DvdDialogKeepsItsCaptionAndLeavesTheMainWindowAlone) {
 }
 
 TEST_F(StatusDialogTest, CloseTimerHidesTheMainWindowOnItsFirstThreeTicksOnly) {
-  for (const char* name : {"BurnStatusDialog", "StatusDialogVideoConversion", "BurnStatusDialogVideoDVD"}) {
+  for (const char* name : {"BurnStatusDialog", "StatusDialogVideoConversion", "BurnStatusDialogVideoDVD",
+                           "BurnStatusDialogVideo"}) {
     SCOPED_TRACE(name);
     BurnStatusDialog* dialog = load(name);
     for (short tick = 1; tick <= 3; ++tick) {
@@ -282,7 +283,8 @@ TEST_F(StatusDialogTest, ShutDownBoxSetsTheFlagOnEveryChange) {
 }
 
 TEST_F(StatusDialogTest, CancelButtonAsksTheShellOnceAndTheDialogStays) {
-  for (const char* name : {"BurnStatusDialog", "StatusDialogVideoConversion", "BurnStatusDialogVideoDVD"}) {
+  for (const char* name : {"BurnStatusDialog", "StatusDialogVideoConversion", "BurnStatusDialogVideoDVD",
+                           "BurnStatusDialogVideo"}) {
     SCOPED_TRACE(name);
     shell.cancelCalls = 0;
     BurnStatusDialog* dialog = load(name);
@@ -346,7 +348,8 @@ TEST_F(StatusDialogTest, NeitherEscapeNorTheWindowSystemClosesTheDialog) {
 }
 
 TEST_F(StatusDialogTest, SizeSnapsBackWhateverResizesIt) {
-  for (const char* name : {"BurnStatusDialog", "StatusDialogVideoConversion", "BurnStatusDialogVideoDVD"}) {
+  for (const char* name : {"BurnStatusDialog", "StatusDialogVideoConversion", "BurnStatusDialogVideoDVD",
+                           "BurnStatusDialogVideo"}) {
     SCOPED_TRACE(name);
     BurnStatusDialog* dialog = load(name);
     dialog->show();

@@ -15,6 +15,9 @@ inline constexpr const char* kBurnRightsPage = "https://www.vantiro.example/supp
 // bootable disc (the boot options dialog).
 inline constexpr const char* kBootImagePage = "https://www.vantiro.example/boot/fdos1440.zip";
 inline constexpr const char* kBootHelpPage = "https://www.vantiro.example/VantiroDVDBurner2/BurningABootableDisc.html";
+// The installer of the WMA components, offered when a file cannot be decoded
+// (the audio converter keeps it as a setting with this default).
+inline constexpr const char* kWmaInstallerPage = "https://www.vantiro.example/wma/WMAInstaller.exe";
 // The encyclopedia whose articles are the chooser's reference pages; the
 // chooser adds an article's path ("/wiki/ISO_9660").
 inline constexpr const char* kEncyclopediaServer = "https://en.wikipedia.org";
