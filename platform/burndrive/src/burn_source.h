@@ -1,0 +1,25 @@
+#pragma once
+
+#include "vantiro/burndrive/block_source.h"
+
+#include <memory>
+
+namespace burn {
+struct burn_source;
+}
+
+namespace vantiro::burndrive {
+
+// What a libburn source learned while it ran; kept by the writer after
+// libburn has freed the source.
+struct SourceOutcome {
+  bool failed = false;
+  BlockSource::Failure failure;
+};
+
+// A libburn source reading the block source in order, behind libburn's fifo
+// so the reads run ahead of the drive. The caller owns one reference to the
+// result (burn_source_free).
+burn::burn_source* makeBurnSource(BlockSource& source, std::shared_ptr<SourceOutcome> outcome);
+
+}  // namespace vantiro::burndrive
