@@ -234,6 +234,13 @@ bool BurnDrive::write(const QList<WriteTrack>& tracks, const WriteOptions& optio
     return false;
   }
   const MediumInfo medium = this->medium();
+  if (options.fromStart && !isSimulated() && !isOverwritableProfile(medium.profile) &&
+      medium.state != DiscState::Blank) {
+    setFailure(failure, makeFailure(BurnFailure::Kind::Settings, "Only overwritable media are written from block 0."));
+    return false;
+  }
+  const std::int64_t startBlock = startBlockFor(medium, options);
+  const std::int64_t freeBlocks = std::max<std::int64_t>(0, medium.capacityBlocks - startBlock);
   if (!medium.isWritable()) {
     setFailure(failure, makeFailure(BurnFailure::Kind::Settings, "The medium in the drive cannot be written."));
     return false;
@@ -243,11 +250,11 @@ bool BurnDrive::write(const QList<WriteTrack>& tracks, const WriteOptions& optio
     // Audio blocks are 2352 bytes but still one sector of the medium.
     blocks += track.source->blockCount();
   }
-  if (blocks > medium.freeBlocks) {
+  if (blocks > (options.fromStart ? freeBlocks : medium.freeBlocks)) {
     setFailure(failure, makeFailure(BurnFailure::Kind::Settings,
                                     QStringLiteral("The data needs %1 blocks, the medium has %2 free.")
                                         .arg(blocks)
-                                        .arg(medium.freeBlocks)));
+                                        .arg(options.fromStart ? freeBlocks : medium.freeBlocks)));
     return false;
   }
   if (options.simulate && !medium.testWriteSupported) {
@@ -261,14 +268,18 @@ bool BurnDrive::write(const QList<WriteTrack>& tracks, const WriteOptions& optio
     return false;
   }
   if (isSimulated()) return simulatedWrite(tracks, options, status, failure);
-  return runWrite(tracks, options, -1, status, failure);
+  return runWrite(tracks, options, options.fromStart ? 0 : -1, status, failure);
+}
+
+std::int64_t BurnDrive::startBlockFor(const MediumInfo& medium, const WriteOptions& options) const {
+  return options.fromStart ? 0 : medium.nextWritableBlock;
 }
 
 bool BurnDrive::simulatedWrite(const QList<WriteTrack>& tracks, const WriteOptions& options,
                                const StatusCallback& status, BurnFailure* failure) {
   SimulatedMedium medium(entry_);
   const MediumInfo info = medium.info();
-  if (!options.simulate && info.state == DiscState::Blank) {
+  if (!options.simulate && (info.state == DiscState::Blank || options.fromStart)) {
     // A blank medium holds nothing: the file starts anew.
     QFile file(entry_.path);
     if (file.exists() && !file.resize(0)) {
@@ -276,7 +287,7 @@ bool BurnDrive::simulatedWrite(const QList<WriteTrack>& tracks, const WriteOptio
       return false;
     }
   }
-  if (!runWrite(tracks, options, info.nextWritableBlock, status, failure)) return false;
+  if (!runWrite(tracks, options, startBlockFor(info, options), status, failure)) return false;
   if (options.simulate) return true;
   const DiscState after =
       options.close && !isOverwritableProfile(info.profile) ? DiscState::Closed : DiscState::Appendable;
@@ -297,9 +308,10 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
   burn_write_opts_set_perform_opc(opts, 0);
   burn_write_opts_set_simulate(opts, options.simulate ? 1 : 0);
   burn_write_opts_set_underrun_proof(opts, options.underrunProtection ? 1 : 0);
-  if (isSimulated()) {
-    if (startBlock > 0) burn_write_opts_set_start_byte(opts, startBlock * kBlock);
-  } else {
+  if (isSimulated() || startBlock == 0) {
+    if (startBlock >= 0) burn_write_opts_set_start_byte(opts, startBlock * kBlock);
+  }
+  if (!isSimulated()) {
     burn_write_opts_set_multi(opts, options.close ? 0 : 1);
   }
   burn_drive_set_speed(d, 0, options.speedKBps);

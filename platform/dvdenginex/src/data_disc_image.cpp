@@ -206,7 +206,7 @@ DataDiscImage::~DataDiscImage() = default;
 long DataDiscImage::BlockSize() const { return kDataBlockBytes; }
 
 double DataDiscImage::RequiredBytes() const {
-  return engine_.backend().requiredBytes(compilation_->all(), settings_.FileSystem);
+  return engine_.backend().requiredBytes(compilation_->all(), settings_);
 }
 
 QList<ImageItem> DataDiscImage::items() const { return compilation_->all(); }

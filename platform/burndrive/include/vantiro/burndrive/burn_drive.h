@@ -71,6 +71,9 @@ struct WriteOptions {
   bool simulate = false;
   bool close = false;  // close the session and the disc: nothing can be appended
   bool underrunProtection = false;
+  // Overwritable media and stdio: drives: write from block 0, replacing all
+  // the medium holds (an image file written whole).
+  bool fromStart = false;
 };
 
 struct WriteTrack {
@@ -92,7 +95,8 @@ class BurnDrive {
   DriveCapabilities capabilities() const;
   MediumInfo medium() const;
 
-  // Writes the tracks as one session at the medium's next writable address.
+  // Writes the tracks as one session at the medium's next writable address
+  // (block 0 with WriteOptions::fromStart).
   // Refused before anything is written when the medium is not writable, the
   // tracks do not fit, or the options do not suit drive and medium.
   bool write(const QList<WriteTrack>& tracks, const WriteOptions& options, const StatusCallback& status,
@@ -117,6 +121,7 @@ class BurnDrive {
   BurnDrive(std::shared_ptr<BurnLibrary> library, core::OpticalDrive entry);
   bool simulatedWrite(const QList<WriteTrack>& tracks, const WriteOptions& options, const StatusCallback& status,
                       BurnFailure* failure);
+  std::int64_t startBlockFor(const MediumInfo& medium, const WriteOptions& options) const;
   bool runWrite(const QList<WriteTrack>& tracks, const WriteOptions& options, std::int64_t startBlock,
                 const StatusCallback& status, BurnFailure* failure);
   bool eraseByOverwrite(bool quick, const StatusCallback& status, BurnFailure* failure);
