@@ -4,7 +4,7 @@
 #include "burn_image_plan.h"
 #include "vantiro/burndrive/burn_drive.h"
 #include "vantiro/core/drive_registry.h"
-#include "burn_job_thread.h"
+#include "vantiro/core/job_runner.h"
 #include "vantiro/core/temp_root.h"
 #include "vantiro/dvdenginex/engine_codes.h"
 #include "vantiro/mastering/errors.h"
@@ -71,13 +71,20 @@ class WriteReporter {
       default: break;
     }
   }
-  void finish(int status) { events_.progress(status == PS::Complete ? 100 : lastPercent_, 1, lastPercent_, status); }
+  // The final status waits for send(), once the job has let go of its drive
+  // and files: a handler of the last event may use them at once.
+  void finish(int status) { final_ = status; }
+  void send() {
+    const int status = final_ < 0 ? PS::Failed : final_;
+    events_.progress(status == PS::Complete ? 100 : lastPercent_, 1, lastPercent_, status);
+  }
   int last() const { return last_; }
 
  private:
   EngineEvents& events_;
   int last_ = -1;
   int lastPercent_ = 0;
+  int final_ = -1;
 };
 
 class BurnEngineBackend : public EngineBackend {
@@ -107,9 +114,20 @@ class BurnEngineBackend : public EngineBackend {
     return drives_[device];
   }
   bool start(std::function<void()> work);
-  void runDiscWrite(const DataWriteRequest& request, const core::OpticalDrive& drive, EngineEvents& events);
-  void runImageFileWrite(const DataWriteRequest& request, const core::OpticalDrive& drive, EngineEvents& events);
-  void runIsoSave(const DataWriteRequest& request, EngineEvents& events);
+  void runDiscWrite(const DataWriteRequest& request, const core::OpticalDrive& drive, EngineEvents& events,
+                    WriteReporter& reporter);
+  void runImageFileWrite(const DataWriteRequest& request, const core::OpticalDrive& drive, EngineEvents& events,
+                    WriteReporter& reporter);
+  void runIsoSave(const DataWriteRequest& request, EngineEvents& events, WriteReporter& reporter);
+  // Runs a write job on the worker; its final status follows everything else.
+  template <typename Run>
+  bool startWrite(std::shared_ptr<EngineEvents> events, Run run) {
+    return start([events, run] {
+      WriteReporter reporter(*events);
+      run(reporter);
+      reporter.send();
+    });
+  }
   bool writeToDrive(BurnDrive& drive, burndrive::BlockSource& source, const DataImageSettings& settings,
                     bool fromStart, WriteReporter& reporter, EngineEvents& events);
   void fail(EngineEvents& events, WriteReporter& reporter, const EngineError& error) {
@@ -129,7 +147,7 @@ class BurnEngineBackend : public EngineBackend {
   QList<core::OpticalDrive> drives_;
   QList<DeviceDescription> devices_;
   std::atomic<bool> cancelled_{false};
-  ScaffoldJobThread worker_;
+  core::JobThread worker_;  // the job runner's worker: one job at a time
   // RequiredBytes is asked after every edit: the last answer is kept.
   mutable std::mutex cacheLock_;
   mutable QByteArray cacheKey_;
@@ -192,7 +210,8 @@ std::optional<ImageContents> BurnEngineBackend::readImageFile(const QString&, lo
 std::optional<ImageContents> BurnEngineBackend::readLastSession(int) { return std::nullopt; }
 
 bool BurnEngineBackend::start(std::function<void()> work) {
-  if (worker_.isBusy()) return false;
+  // The engine starts one job at a time; the one before may still be letting
+  // go of its drive after its last event, so it is waited for.
   worker_.join();
   cancelled_ = false;
   worker_.start(std::move(work));
@@ -234,10 +253,11 @@ double BurnEngineBackend::requiredBytes(const QList<ImageItem>& entries, const D
 
 bool BurnEngineBackend::startDataWrite(const DataWriteRequest& request, std::shared_ptr<EngineEvents> events) {
   if (request.target == DataWriteRequest::Target::IsoFile) {
-    return start([this, request, events] { runIsoSave(request, *events); });
+    return startWrite(events, [this, request, events](WriteReporter& r) { runIsoSave(request, *events, r); });
   }
   const auto drive = entry(request.device);
   if (!drive || drive->kind == core::DriveKind::AudioRecorder) return false;
+  worker_.join();  // the drive is free once the job before has ended
   // An image larger than the free space is refused before anything starts.
   {
     auto grabbed = BurnDrive::open(*drive);
@@ -266,9 +286,13 @@ bool BurnEngineBackend::startDataWrite(const DataWriteRequest& request, std::sha
     if (medium.isWritable() && blocks > medium.freeBlocks) return false;
   }
   if (request.target == DataWriteRequest::Target::ImageFileToDisc) {
-    return start([this, request, drive = *drive, events] { runImageFileWrite(request, drive, *events); });
+    return startWrite(events, [this, request, drive = *drive, events](WriteReporter& r) {
+      runImageFileWrite(request, drive, *events, r);
+    });
   }
-  return start([this, request, drive = *drive, events] { runDiscWrite(request, drive, *events); });
+  return startWrite(events, [this, request, drive = *drive, events](WriteReporter& r) {
+    runDiscWrite(request, drive, *events, r);
+  });
 }
 
 bool BurnEngineBackend::writeToDrive(BurnDrive& drive, burndrive::BlockSource& source,
@@ -299,8 +323,7 @@ bool BurnEngineBackend::writeToDrive(BurnDrive& drive, burndrive::BlockSource& s
 }
 
 void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core::OpticalDrive& entry,
-                                     EngineEvents& events) {
-  WriteReporter reporter(events);
+                                     EngineEvents& events, WriteReporter& reporter) {
   reporter.status(PS::PreparingImage);
   BurnFailure failure;
   auto drive = BurnDrive::open(entry, &failure);
@@ -387,8 +410,7 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
 }
 
 void BurnEngineBackend::runImageFileWrite(const DataWriteRequest& request, const core::OpticalDrive& entry,
-                                          EngineEvents& events) {
-  WriteReporter reporter(events);
+                                          EngineEvents& events, WriteReporter& reporter) {
   reporter.status(PS::PreparingImage);
   BurnFailure failure;
   auto drive = BurnDrive::open(entry, &failure);
@@ -425,8 +447,7 @@ void BurnEngineBackend::runImageFileWrite(const DataWriteRequest& request, const
   reporter.finish(PS::Complete);
 }
 
-void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents& events) {
-  WriteReporter reporter(events);
+void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents& events, WriteReporter& reporter) {
   reporter.status(PS::PreparingImage);
   const QFileInfo target(request.path);
   // The image is made under a temporary name and takes the target's name only
@@ -495,6 +516,7 @@ bool BurnEngineBackend::startErase(const EraseRequest& request, std::shared_ptr<
       if (s.percent() != last && s.total > 0) events->eraseProgress(EraseStatus::Progress, last = s.percent());
       return !cancelled_.load();
     }, &failure);
+    grabbed.reset();  // free before the last event, whose handlers may look at the disc
     if (ok) {
       events->eraseProgress(EraseStatus::Complete, 100);
       return;

@@ -243,3 +243,33 @@ TEST_F(BurnWrites, EraseBlanksRewritableMedia) {
 
 }  // namespace
 }  // namespace vantiro::dvdenginex
+
+namespace vantiro::dvdenginex {
+namespace {
+
+using BurnJobs = testing::BurnEngineTest;
+
+TEST_F(BurnJobs, TheLastEventsHandlerFindsTheDriveFreeForTheNextJob) {
+  testing::writeFile(path("tree/a.txt"), "a\n");
+  start(QString("stdio:%1,media=cd-rw").arg(path("disc.iso")));
+  DataDiscImage* image = engine->CreateDataImage();
+  ASSERT_TRUE(image->RootFolder()->AddFolder(path("tree"), "/"));
+  DiscDevice* device = engine->Device(0);
+  long statusSeen = -1;
+  bool eraseStarted = false;
+  QObject::connect(engine.get(), &DVDEngineX::Progress, image, [&](int, int, int, int status) {
+    if (status != ProgressStatus::Complete) return;
+    device->RefreshDisc(true);
+    statusSeen = device->MediaInfo().DiscStatus;
+    eraseStarted = device->Erase(true, device->EraseArgument());
+  });
+  ASSERT_TRUE(image->WriteDisc(device));
+  ASSERT_TRUE(testing::waitForJobEnd(*engine, 30000));
+  EXPECT_EQ(statusSeen, DiscStatus::Appendable);
+  ASSERT_TRUE(eraseStarted);
+  ASSERT_TRUE(testing::waitForJobEnd(*engine, 30000));
+  EXPECT_EQ(log->starting("EraseProgress").last(), "EraseProgress 2 100");
+}
+
+}  // namespace
+}  // namespace vantiro::dvdenginex
