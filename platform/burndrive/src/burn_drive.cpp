@@ -211,6 +211,12 @@ MediumInfo BurnDrive::medium() const {
   return info;
 }
 
+std::int64_t BurnDrive::lastSessionStart() const {
+  if (isSimulated()) return 0;
+  int start = 0;
+  return burn_disc_get_msc1(handle_->drive(), &start) == 1 ? start : 0;
+}
+
 std::int64_t BurnDrive::readableBlocks() const {
   if (isSimulated()) {
     const SimulatedMedium medium(entry_);

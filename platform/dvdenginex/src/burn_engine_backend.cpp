@@ -2,6 +2,7 @@
 
 #include "burn_codes.h"
 #include "burn_image_plan.h"
+#include "burn_origins.h"
 #include "vantiro/burndrive/burn_drive.h"
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/core/job_runner.h"
@@ -16,8 +17,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace vantiro::dvdenginex {
 
@@ -86,6 +89,95 @@ class WriteReporter {
   int lastPercent_ = 0;
   int final_ = -1;
 };
+
+// The file's identity (device and inode), or nothing when it does not exist.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+  return std::make_pair(info.st_dev, info.st_ino);
+}
+
+// Why an ISO file may not be written at the request's path: it is one of the
+// image's own sources, its boot image, or an image file it was opened from.
+QString targetClash(const DataWriteRequest& request) {
+  const auto target = fileIdentity(request.path);
+  if (!target) return {};
+  const auto same = [&](const QString& path) { return !path.isEmpty() && fileIdentity(path) == target; };
+  if (request.settings.BootEnabled && same(request.settings.BootOptions.BootImageFile)) {
+    return QStringLiteral("The ISO file would replace the image's boot image.");
+  }
+  for (const ImageItem& item : request.entries) {
+    if (item.IsFolder) continue;
+    if (same(item.SourcePath)) return QStringLiteral("The ISO file would replace one of the files it holds.");
+    if (const auto* origin = dynamic_cast<const BurnOrigin*>(item.Origin.get());
+        origin && !origin->fromDrive && same(origin->imagePath)) {
+      return QStringLiteral("The ISO file would replace the image its files are taken from.");
+    }
+  }
+  return {};
+}
+
+// Compares a file of the written session with its source: the engine's
+// VerifyItem results.
+int compareWithSource(const mastering::ReadSession* session, const ImageItem& item) {
+  if (!session) return VerifyResult::DestinationUnreadable;
+  const mastering::Entry* written = session->tree.find(item.ImagePath.toStdString());
+  if (!written || written->isFolder()) return VerifyResult::DestinationUnreadable;
+  QFile source(item.SourcePath);
+  if (!source.open(QIODevice::ReadOnly)) return VerifyResult::SourceUnreadable;
+  if (std::uint64_t(source.size()) != written->size) return VerifyResult::SizesDiffer;
+  constexpr std::size_t kPiece = 1 << 20;
+  std::vector<std::byte> disc(kPiece);
+  for (std::uint64_t offset = 0; offset < written->size;) {
+    const std::size_t length = std::size_t(std::min<std::uint64_t>(kPiece, written->size - offset));
+    const QByteArray expected = source.read(qint64(length));
+    if (expected.size() != qsizetype(length)) return VerifyResult::SourceUnreadable;
+    try {
+      mastering::readEntryData(*written, offset, length, disc.data());
+    } catch (const std::exception&) {
+      return VerifyResult::DestinationUnreadable;
+    }
+    if (std::memcmp(expected.constData(), disc.data(), length) != 0) return VerifyResult::ContentsDiffer;
+    offset += length;
+  }
+  return VerifyResult::Matched;
+}
+
+// Reads the files just written back through the drive and compares each
+// with its source. The session's volume descriptors are checked first: a
+// disc that is not the one written (swapped, unreadable) fails every file.
+void verifySession(BurnDrive& drive, mastering::ImageStream& stream, const QList<ImageItem>& entries,
+                   EngineEvents& events) {
+  QList<ImageItem> files;
+  for (const ImageItem& item : entries) {
+    if (!item.IsFolder && !item.SourcePath.isEmpty()) files.append(item);
+  }
+  events.verifyStarted(int(files.size()));
+  std::optional<mastering::ReadSession> session;
+  if (!files.isEmpty()) {
+    try {
+      auto reader = driveReader(drive);
+      const std::uint32_t count = stream.descriptorBlockCount();
+      std::vector<std::byte> expected(std::size_t(count) * kDataBlockBytes);
+      std::vector<std::byte> found(expected.size());
+      stream.read(16, count, expected.data());
+      reader->read(stream.startLba() + 16, count, found.data());
+      if (expected == found) session = mastering::readSession(reader, stream.startLba());
+    } catch (const std::exception&) {
+      session.reset();
+    }
+  }
+  int matched = 0;
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const int result = compareWithSource(session ? &*session : nullptr, files[i]);
+    if (result != VerifyResult::SourceUnreadable && result != VerifyResult::DestinationUnreadable &&
+        result != VerifyResult::ContentsDiffer && result != VerifyResult::SizesDiffer) {
+      ++matched;
+    }
+    events.verifyItem(files[i], result, int(i + 1), int(files.size()));
+  }
+  events.verifyFinished(int(files.size()), matched);
+}
 
 class BurnEngineBackend : public EngineBackend {
  public:
@@ -205,9 +297,45 @@ void BurnEngineBackend::eject(int device) {
   if (auto grabbed = BurnDrive::open(*drive)) grabbed->eject();
 }
 
-std::optional<ImageContents> BurnEngineBackend::readImageFile(const QString&, long) { return std::nullopt; }
+std::optional<ImageContents> BurnEngineBackend::readImageFile(const QString& path, long) {
+  // ISO 9660, Joliet and UDF are read alike, whatever mode the caller names.
+  try {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    auto reader = mastering::openImageFile(absolute.toStdString());
+    const mastering::ReadSession session = mastering::readSession(reader, 0);
+    BurnOrigin base;
+    base.imagePath = absolute;
+    base.identity = sessionIdentity(*reader, 0);
+    return contentsOf(session, *reader, base);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
-std::optional<ImageContents> BurnEngineBackend::readLastSession(int) { return std::nullopt; }
+std::optional<ImageContents> BurnEngineBackend::readLastSession(int device) {
+  const auto drive = entry(device);
+  if (!drive || drive->kind == core::DriveKind::AudioRecorder) return std::nullopt;
+  worker_.join();
+  auto grabbed = BurnDrive::open(*drive);
+  if (!grabbed) return std::nullopt;
+  const burndrive::MediumInfo medium = grabbed->medium();
+  if (medium.state != burndrive::DiscState::Appendable && medium.state != burndrive::DiscState::Closed) {
+    return std::nullopt;
+  }
+  try {
+    auto reader = driveReader(*grabbed);
+    BurnOrigin base;
+    base.fromDrive = true;
+    base.drive = *drive;
+    base.sessionStart = static_cast<std::uint64_t>(grabbed->lastSessionStart());
+    base.nextSession = static_cast<std::uint64_t>(medium.nextWritableBlock);
+    const mastering::ReadSession session = mastering::readSession(reader, base.sessionStart);
+    base.identity = sessionIdentity(*reader, base.sessionStart);
+    return contentsOf(session, *reader, base);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 bool BurnEngineBackend::start(std::function<void()> work) {
   // The engine starts one job at a time; the one before may still be letting
@@ -228,6 +356,7 @@ double BurnEngineBackend::requiredBytes(const QList<ImageItem>& entries, const D
   for (const ImageItem& item : entries) {
     add(item.ImagePath);
     add(item.SourcePath);
+    add(QString::number(quintptr(item.Origin.get())));
     add(QString::number(item.Size, 'f', 0));
   }
   const QByteArray key = hash.result();
@@ -237,7 +366,21 @@ double BurnEngineBackend::requiredBytes(const QList<ImageItem>& entries, const D
   }
   double bytes = 0;
   try {
-    mastering::ImageStream stream(masteringCompilationOf(entries), masteringSettingsOf(settings));
+    // Files of an imported session stay where they are on that disc and
+    // count nothing; files of an opened image are copied and count.
+    mastering::ImageSettings imageSettings = masteringSettingsOf(settings);
+    auto unread = [](std::uint64_t, std::uint32_t, std::byte*) { return false; };
+    QHash<QString, std::shared_ptr<mastering::BlockReader>> media;
+    const auto readerFor = [&](const BurnOrigin& origin) {
+      auto& reader = media[origin.mediumKey()];
+      if (!reader) reader = mastering::makeBlockReader(unread, 0);
+      if (origin.fromDrive && !imageSettings.append) {
+        imageSettings.append = mastering::SessionAppend{origin.nextSession, reader};
+      }
+      return reader;
+    };
+    mastering::Compilation tree = masteringCompilationOf(entries, readerFor);
+    mastering::ImageStream stream(tree, imageSettings);
     bytes = static_cast<double>(stream.requiredBytes());
   } catch (const std::exception&) {
     // Entries that cannot be laid out are refused at write time; count them roughly.
@@ -277,8 +420,18 @@ bool BurnEngineBackend::startDataWrite(const DataWriteRequest& request, std::sha
                                                      mastering::makeBlockReader([](auto, auto, auto) { return false; },
                                                                                 0)};
         }
+        auto unread = [](std::uint64_t, std::uint32_t, std::byte*) { return false; };
+        auto target = mastering::makeBlockReader(unread, 0);
+        if (settings.append) settings.append->medium = target;
+        QHash<QString, std::shared_ptr<mastering::BlockReader>> media;
+        const auto readerFor = [&](const BurnOrigin& origin) {
+          if (origin.fromDrive && origin.drive.address == drive->address) return target;
+          auto& reader = media[origin.mediumKey()];
+          if (!reader) reader = mastering::makeBlockReader(unread, 0);
+          return reader;
+        };
         blocks = static_cast<std::int64_t>(
-            mastering::ImageStream(masteringCompilationOf(request.entries), settings).blockCount());
+            mastering::ImageStream(masteringCompilationOf(request.entries, readerFor), settings).blockCount());
       } catch (const std::exception&) {
         blocks = 0;  // the job reports what is wrong
       }
@@ -329,6 +482,11 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
   auto drive = BurnDrive::open(entry, &failure);
   if (!drive) return fail(events, reporter, engineErrorOf(failure, entry.displayName));
   const burndrive::MediumInfo medium = drive->medium();
+  // Files of a session imported from this disc are referenced where they
+  // lie; files of other media are copied. Each medium is checked to be the
+  // one the files were read from before anything is written.
+  const std::shared_ptr<mastering::BlockReader> target = driveReader(*drive);
+  OriginMedia media(entry.address, target);
 
   std::optional<mastering::ImageStream> stream;
   try {
@@ -338,16 +496,11 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
         return fail(events, reporter,
                     settingsError("A UDF file system cannot be appended to a disc that already holds a session."));
       }
-      BurnDrive* reader = drive.get();
-      settings.append = mastering::SessionAppend{
-          static_cast<std::uint64_t>(medium.nextWritableBlock),
-          mastering::makeBlockReader(
-              [reader](std::uint64_t lba, std::uint32_t count, std::byte* out) {
-                return reader->read(static_cast<std::int64_t>(lba), static_cast<std::int32_t>(count), out);
-              },
-              static_cast<std::uint64_t>(drive->readableBlocks()))};
+      settings.append = mastering::SessionAppend{static_cast<std::uint64_t>(medium.nextWritableBlock), target};
     }
-    stream.emplace(masteringCompilationOf(request.entries), settings);
+    stream.emplace(masteringCompilationOf(request.entries,
+                                          [&media](const BurnOrigin& origin) { return media.readerFor(origin); }),
+                   settings);
   } catch (const mastering::MasteringError& error) {
     return fail(events, reporter, masteringError(error));
   }
@@ -406,6 +559,10 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
       return failOrCancel(events, reporter, failure, entry.displayName);
     }
   }
+  if (request.settings.AutoVerify) {
+    if (hooks_.beforeVerify) hooks_.beforeVerify();
+    verifySession(*drive, *stream, request.settings.TestWrite ? QList<ImageItem>() : request.entries, events);
+  }
   reporter.finish(PS::Complete);
 }
 
@@ -450,6 +607,13 @@ void BurnEngineBackend::runImageFileWrite(const DataWriteRequest& request, const
 void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents& events, WriteReporter& reporter) {
   reporter.status(PS::PreparingImage);
   const QFileInfo target(request.path);
+  if (const QString clash = targetClash(request); !clash.isEmpty()) {
+    EngineError error;
+    error.Kind = ErrorKind::OutputFile;
+    error.Message = error.FileError.Message = clash;
+    error.FileError.FilePath = request.path;
+    return fail(events, reporter, error);
+  }
   // The image is made under a temporary name and takes the target's name only
   // when complete: an abort or a failure leaves the old file as it was.
   QTemporaryFile part(target.absolutePath() + "/." + target.fileName() + "-XXXXXX");
@@ -462,7 +626,10 @@ void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents
   }
   part.close();
   try {
-    mastering::ImageStream stream(masteringCompilationOf(request.entries), masteringSettingsOf(request.settings));
+    OriginMedia media({}, nullptr);
+    mastering::ImageStream stream(
+        masteringCompilationOf(request.entries, [&media](const BurnOrigin& origin) { return media.readerFor(origin); }),
+        masteringSettingsOf(request.settings));
     stream.setFileProblemHandler([&events](const mastering::FileProblem& problem) {
       FileProblemInfo info;
       info.Message = QString::fromStdString(problem.message);

@@ -1,5 +1,7 @@
 #include "burn_image_plan.h"
 
+#include "burn_origins.h"
+
 #include "vantiro/mastering/errors.h"
 
 namespace vantiro::dvdenginex {
@@ -26,12 +28,16 @@ mastering::ImageSettings masteringSettingsOf(const DataImageSettings& settings) 
   return out;
 }
 
-mastering::Compilation masteringCompilationOf(const QList<ImageItem>& entries) {
+mastering::Compilation masteringCompilationOf(const QList<ImageItem>& entries, const OriginReader& readerFor) {
   mastering::Compilation tree;
   for (const ImageItem& item : entries) {
     const std::string path = normalizeImagePath(item.ImagePath).toStdString();
     if (item.IsFolder) {
       tree.addFolder(path);
+      continue;
+    }
+    if (const auto* origin = dynamic_cast<const BurnOrigin*>(item.Origin.get()); origin && item.SourcePath.isEmpty()) {
+      tree.addFileFromImage(path, origin->size, origin->modified, readerFor(*origin), origin->extents);
       continue;
     }
     if (item.SourcePath.isEmpty()) {

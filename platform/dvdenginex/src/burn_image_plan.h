@@ -8,6 +8,7 @@
 #include "vantiro/mastering/image_stream.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 
 // The image of a data write: the engine's compilation and settings in the
@@ -16,8 +17,12 @@
 namespace vantiro::dvdenginex {
 
 mastering::ImageSettings masteringSettingsOf(const DataImageSettings& settings);
+struct BurnOrigin;
+// Where the entries of an opened image or imported session are read from.
+using OriginReader = std::function<std::shared_ptr<mastering::BlockReader>(const BurnOrigin&)>;
+
 // Throws mastering::MasteringError when an entry cannot go into the image.
-mastering::Compilation masteringCompilationOf(const QList<ImageItem>& entries);
+mastering::Compilation masteringCompilationOf(const QList<ImageItem>& entries, const OriginReader& readerFor);
 
 // Reads an image stream; a failure becomes the source's failure.
 class StreamBlockSource : public burndrive::BlockSource {

@@ -109,6 +109,10 @@ class BurnDrive {
 
   // Reads 2048-byte blocks.
   bool read(std::int64_t lba, std::int32_t count, std::byte* out, BurnFailure* failure = nullptr);
+  // Where the last session of the medium starts: the table of contents of a
+  // real disc; 0 on stdio: drives, whose newest session readers find
+  // through block 16.
+  std::int64_t lastSessionStart() const;
   // Blocks that can be read (0 for a blank or missing medium).
   std::int64_t readableBlocks() const;
 
