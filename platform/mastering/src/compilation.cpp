@@ -54,10 +54,20 @@ std::string Entry::imagePath() const {
 }
 
 Entry* Entry::child(std::string_view name) const {
-  for (const auto& c : children_) {
-    if (c->name_ == name) return c.get();
-  }
-  return nullptr;
+  const auto it = index_.find(name);
+  return it == index_.end() ? nullptr : it->second;
+}
+
+void Entry::adopt(std::unique_ptr<Entry> child) {
+  index_.emplace(std::string_view(child->name_), child.get());
+  children_.push_back(std::move(child));
+}
+
+void Entry::drop(Entry* child) {
+  index_.erase(std::string_view(child->name_));
+  // Searched from the back: the entry dropped is most often the newest.
+  const auto it = std::find_if(children_.rbegin(), children_.rend(), [&](auto& c) { return c.get() == child; });
+  children_.erase(std::next(it).base());
 }
 
 Compilation::Compilation() : root_(std::make_unique<Entry>("", true, nullptr)) {}
@@ -73,7 +83,7 @@ Entry* Compilation::find(std::string_view imagePath) const {
 
 Entry& Compilation::makeChild(Entry& folder, std::string_view name, bool isFolder) {
   if (!isValidEntryName(name)) refuse("Invalid name", name);
-  folder.children_.push_back(std::make_unique<Entry>(std::string(name), isFolder, &folder));
+  folder.adopt(std::make_unique<Entry>(std::string(name), isFolder, &folder));
   return *folder.children_.back();
 }
 
@@ -104,8 +114,7 @@ Entry& Compilation::addFileFromImage(std::string_view imagePath, std::uint64_t s
                                                     : imagePath.rfind('/')));
   if (Entry* existing = folder.child(name)) {
     if (existing->isFolder()) refuse("A folder of that name exists", imagePath);
-    auto& kids = folder.children_;
-    kids.erase(std::find_if(kids.begin(), kids.end(), [&](auto& c) { return c.get() == existing; }));
+    folder.drop(existing);
   }
   Entry& file = makeChild(folder, name, false);
   file.size = size;
@@ -113,6 +122,13 @@ Entry& Compilation::addFileFromImage(std::string_view imagePath, std::uint64_t s
   file.source.medium = std::move(medium);
   file.source.extents = std::move(extents);
   return file;
+}
+
+Entry& Compilation::addSymlink(std::string_view imagePath, std::string target) {
+  if (target.empty() || target.find('\0') != std::string::npos) refuse("Invalid link target", imagePath);
+  Entry& link = addFileFromImage(imagePath, 0, std::time(nullptr), nullptr, {});
+  link.linkTarget = std::move(target);
+  return link;
 }
 
 Entry& Compilation::addFile(std::string_view imagePath, const std::string& diskPath) {
@@ -157,17 +173,22 @@ void Compilation::rename(std::string_view imagePath, std::string_view newName) {
   if (!e || !e->parent_) refuse("No such entry", imagePath);
   if (!isValidEntryName(newName)) refuse("Invalid name", newName);
   if (Entry* other = e->parent_->child(newName); other && other != e) refuse("The name exists", newName);
+  Entry* parent = e->parent_;
+  parent->index_.erase(std::string_view(e->name_));
   e->name_ = std::string(newName);
+  parent->index_.emplace(std::string_view(e->name_), e);
 }
 
 void Compilation::remove(std::string_view imagePath) {
   Entry* e = find(imagePath);
   if (!e || !e->parent_) refuse("No such entry", imagePath);
-  auto& kids = e->parent_->children_;
-  kids.erase(std::find_if(kids.begin(), kids.end(), [&](auto& c) { return c.get() == e; }));
+  e->parent_->drop(e);
 }
 
-void Compilation::clear() { root_->children_.clear(); }
+void Compilation::clear() {
+  root_->index_.clear();
+  root_->children_.clear();
+}
 
 namespace {
 template <typename F>

@@ -147,6 +147,7 @@ class SessionReader {
         if (Entry* e = out_.tree.find(childPath); e && !e->isFolder()) continue;
         Entry& folder = out_.tree.addFolder(childPath);
         folder.modified = r.date;
+        folder.fromEarlierSession = true;
         pending_.push_back({r.lba, r.size, childPath, depth + 1});
         continue;
       }
@@ -167,7 +168,7 @@ class SessionReader {
       }
       extents.clear();
       if (Entry* e = out_.tree.find(childPath); e && e->isFolder()) continue;
-      out_.tree.addFileFromImage(childPath, total, r.date, medium_, std::move(kept));
+      out_.tree.addFileFromImage(childPath, total, r.date, medium_, std::move(kept)).fromEarlierSession = true;
     }
     // The folder that only holds moved folders ("rr_moved") is no folder of the user's.
     if (relocated && depth == 1) {

@@ -71,7 +71,7 @@ void IsoTree::build(Node& node, const Entry& entry, const DataTable& data) {
   // of the order in which the user added things.
   std::sort(kids.begin(), kids.end(), [](const Entry* a, const Entry* b) { return a->name() < b->name(); });
   std::vector<names::Sibling> siblings;
-  for (const Entry* k : kids) siblings.push_back({k->name(), k->isFolder()});
+  for (const Entry* k : kids) siblings.push_back({k->name(), k->isFolder(), k->fromEarlierSession});
   const auto ids = names::mapSiblings(siblings, options_.style);
   for (std::size_t i = 0; i < kids.size(); ++i) {
     auto child = std::make_unique<Node>();

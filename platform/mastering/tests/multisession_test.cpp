@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
 namespace vantiro::mastering {
 namespace {
 using testing::TempDir;
@@ -36,8 +40,9 @@ TEST(MultiSession, AppendsAThirdSessionThatKeepsTheEarlierFiles) {
   settings.volumeLabel = "THIRD";
   settings.append = SessionAppend{nextSessionStart(*medium), medium};
   ImageStream stream(last.tree, settings);
-  const std::uint64_t before = medium->blockCount();
-  EXPECT_GE(stream.startLba(), before);
+  // After the newest session, over the padding xorriso leaves behind it.
+  EXPECT_GE(stream.startLba(), last.volumeBlocks);
+  EXPECT_LT(stream.startLba(), medium->blockCount());
   // Only the new files are in the session: the earlier ones are referenced.
   ImageSettings whole = settings;
   whole.append.reset();
@@ -87,6 +92,99 @@ TEST(MultiSession, KeepsRockRidgeNamesOfAnEarlierSession) {
   ASSERT_EQ(testing::run({"7z", "x", "-y", "-o" + (dir / "x"), image}, &out), 0) << out;
   std::string report;
   EXPECT_TRUE(testing::sameTree(dir / "all", dir / "x", &report)) << report;
+}
+
+// "ISO session  :   1 ,        32 ,      1978s , ISOIMAGE" -> 32, for each session
+// xorriso's table of contents lists, and its next writable address.
+struct Toc {
+  std::vector<std::uint64_t> sessions;
+  std::uint64_t nwa = 0;
+};
+
+Toc tableOfContents(const std::string& image) {
+  SCOPED_TRACE(image);
+  std::string out;
+  EXPECT_EQ(testing::run({"xorriso", "-indev", "stdio:" + image, "-toc"}, &out), 0) << out;
+  for (const char* bad : {"WARNING", "FAILURE", "SORRY", "broken"}) {
+    EXPECT_EQ(out.find(bad), std::string::npos) << out;
+  }
+  Toc toc;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("ISO session", 0) == 0) toc.sessions.push_back(std::stoull(line.substr(line.find(',') + 1)));
+    if (line.rfind("Media nwa", 0) == 0) toc.nwa = std::stoull(line.substr(line.find(':') + 1));
+  }
+  return toc;
+}
+
+// The next session goes where xorriso would put it, whoever wrote the sessions
+// before and whatever padding they left, and xorriso then finds every session
+// at the same address as after an append of its own.
+TEST(MultiSession, StartsTheNextSessionWhereXorrisoWould) {
+  TempDir dir;
+  testing::writeFile(dir / "one/first.txt", "first\n");
+  testing::writeFile(dir / "one/big.bin", std::string(700000, 'b'));
+  testing::writeFile(dir / "two/second.txt", "second\n");
+  testing::writeFile(dir / "new/added.txt", "added\n");
+  auto ours = [&](const std::string& image, const std::string& from, const std::string& at, bool append) {
+    Compilation c;
+    ImageSettings settings;
+    std::shared_ptr<BlockReader> medium;
+    if (append) {
+      medium = openImageFile(image);
+      c = std::move(readSession(medium).tree);
+      settings.append = SessionAppend{nextSessionStart(*medium), medium};
+    }
+    c.addTree(from, at);
+    ImageStream stream(c, settings);
+    if (append) {
+      appendToImageFile(stream, image);
+    } else {
+      writeImageFile(stream, image);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"xorriso, two sessions",
+       [&](const std::string& image) {
+         ASSERT_EQ(testing::run({"xorriso", "-outdev", "stdio:" + image, "-map", dir / "one", "/one"}), 0);
+         ASSERT_EQ(testing::run({"xorriso", "-dev", "stdio:" + image, "-map", dir / "two", "/two"}), 0);
+       }},
+      {"genisoimage", [&](const std::string& image) {
+         ASSERT_EQ(testing::run({"genisoimage", "-quiet", "-J", "-R", "-graft-points", "-o", image, "/one=" + (dir / "one")}), 0);
+       }},
+      {"ours", [&](const std::string& image) { ours(image, dir / "one", "/one", false); }},
+      {"ours, two sessions",
+       [&](const std::string& image) {
+         ours(image, dir / "one", "/one", false);
+         ours(image, dir / "two", "/two", true);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string image = dir / "disc.iso", peer = dir / "peer.iso";
+    std::filesystem::remove(image);
+    c.make(image);
+    std::filesystem::copy_file(image, peer, std::filesystem::copy_options::overwrite_existing);
+    const Toc before = tableOfContents(image);
+    EXPECT_EQ(nextSessionStart(*openImageFile(image)), before.nwa);
+
+    ours(image, dir / "new", "/new", true);
+    ASSERT_EQ(testing::run({"xorriso", "-dev", "stdio:" + peer, "-map", dir / "new", "/new"}), 0);
+    const Toc after = tableOfContents(image), peerAfter = tableOfContents(peer);
+    EXPECT_EQ(after.sessions, peerAfter.sessions);
+    EXPECT_GT(after.nwa, before.nwa);
+
+    const std::string into = dir / "x";
+    std::filesystem::remove_all(into);
+    std::string out;
+    ASSERT_EQ(testing::run({"xorriso", "-osirrox", "on", "-indev", image, "-extract", "/", into}, &out), 0) << out;
+    EXPECT_EQ(testing::readFile(into + "/new/added.txt"), "added\n");
+    EXPECT_EQ(testing::readFile(into + "/one/big.bin"), std::string(700000, 'b'));
+  }
 }
 
 TEST(MultiSession, RefusesAnAppendWithoutItsMedium) {
