@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace vantiro::mastering {
-namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void refuse(const std::string& message, std::string_view path) {
@@ -35,6 +35,13 @@ struct stat statOrThrow(const std::string& path, bool follow) {
     throw MasteringError(ErrorKind::SourceFile, std::strerror(errno), path);
   }
   return st;
+}
+
+// The permissions a file has on the disk, owned by no one in particular on the disc.
+PosixAttributes diskAttributes(const struct stat& st) {
+  PosixAttributes a;
+  a.mode = static_cast<std::uint32_t>(st.st_mode);
+  return a;
 }
 
 }  // namespace
@@ -136,6 +143,7 @@ Entry& Compilation::addFile(std::string_view imagePath, const std::string& diskP
   if (!S_ISREG(st.st_mode)) throw MasteringError(ErrorKind::SourceFile, "Not a regular file", diskPath);
   Entry& file = addFileFromImage(imagePath, static_cast<std::uint64_t>(st.st_size), st.st_mtime, nullptr, {});
   file.source.diskPath = diskPath;
+  file.posix = diskAttributes(st);
   return file;
 }
 
@@ -144,28 +152,59 @@ Entry& Compilation::addTree(const std::string& diskFolder, std::string_view imag
   if (!S_ISDIR(st.st_mode)) throw MasteringError(ErrorKind::SourceFile, "Not a folder", diskFolder);
   Entry& folder = addFolder(imagePath);
   folder.modified = st.st_mtime;
-  std::error_code ec;
-  std::vector<fs::directory_entry> items;
-  for (fs::directory_iterator it(diskFolder, ec), end; !ec && it != end; it.increment(ec)) items.push_back(*it);
-  if (ec) throw MasteringError(ErrorKind::SourceFile, ec.message(), diskFolder);
-  std::sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.path() < b.path(); });
-  const std::string base = folder.imagePath() == "/" ? "" : folder.imagePath();
-  for (const auto& item : items) {
-    const std::string name = item.path().filename().string();
-    const std::string target = base + "/" + name;
-    const struct stat s = statOrThrow(item.path().string(), false);
-    if (S_ISDIR(s.st_mode)) {
-      addTree(item.path().string(), target);
-    } else if (S_ISREG(s.st_mode)) {
-      addFile(target, item.path().string());
-    } else if (S_ISLNK(s.st_mode)) {
-      struct stat target_st {};
-      if (::stat(item.path().c_str(), &target_st) == 0 && S_ISREG(target_st.st_mode)) {
-        addFile(target, item.path().string());
+  folder.posix = diskAttributes(st);
+  addFolderContents(folder, diskFolder);
+  return folder;
+}
+
+// Adds what a disk folder holds into folder, walking the disk with one status
+// call per entry and placing each child straight into its folder.
+void Compilation::addFolderContents(Entry& folder, const std::string& diskFolder) {
+  DIR* dir = ::opendir(diskFolder.c_str());
+  if (!dir) throw MasteringError(ErrorKind::SourceFile, std::strerror(errno), diskFolder);
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* d = ::readdir(dir)) {
+    if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) names.emplace_back(d->d_name);
+  }
+  const int readError = errno;
+  std::sort(names.begin(), names.end());
+  const int fd = ::dirfd(dir);
+  try {
+    if (readError) throw MasteringError(ErrorKind::SourceFile, std::strerror(readError), diskFolder);
+    for (const auto& name : names) {
+      const std::string path = diskFolder + "/" + name;
+      struct stat s {};
+      if (::fstatat(fd, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
+        throw MasteringError(ErrorKind::SourceFile, std::strerror(errno), path);
+      }
+      // A link counts as the regular file it points to; links to anything else are skipped.
+      if (S_ISLNK(s.st_mode) && (::fstatat(fd, name.c_str(), &s, 0) != 0 || !S_ISREG(s.st_mode))) continue;
+      if (S_ISDIR(s.st_mode)) {
+        Entry* sub = folder.child(name);
+        if (sub && !sub->isFolder()) refuse("A file of that name exists", path);
+        if (!sub) sub = &makeChild(folder, name, true);
+        sub->modified = s.st_mtime;
+        sub->posix = diskAttributes(s);
+        addFolderContents(*sub, path);
+      } else if (S_ISREG(s.st_mode)) {
+        if (!isValidEntryName(name)) refuse("Invalid name", path);
+        if (Entry* existing = folder.child(name)) {
+          if (existing->isFolder()) refuse("A folder of that name exists", path);
+          folder.drop(existing);
+        }
+        Entry& file = makeChild(folder, name, false);
+        file.size = static_cast<std::uint64_t>(s.st_size);
+        file.modified = s.st_mtime;
+        file.posix = diskAttributes(s);
+        file.source.diskPath = path;
       }
     }
+  } catch (...) {
+    ::closedir(dir);
+    throw;
   }
-  return folder;
+  ::closedir(dir);
 }
 
 void Compilation::rename(std::string_view imagePath, std::string_view newName) {

@@ -10,6 +10,7 @@ namespace {
 // UTF-8 decoding that turns every malformed sequence into U+FFFD.
 std::u32string decodeUtf8(std::string_view s) {
   std::u32string out;
+  out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
@@ -50,6 +51,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 std::u16string toUtf16(std::string_view utf8) {
   std::u16string out;
+  out.reserve(utf8.size());
   for (char32_t cp : decodeUtf8(utf8)) {
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -148,6 +150,7 @@ template <typename Str, typename MapOne>
 std::vector<Str> mapAll(const std::vector<Sibling>& siblings, MapOne mapOne, bool isoStrict) {
   std::vector<Str> out(siblings.size());
   std::unordered_set<Str, StrHash<Str>> folded, exact;
+  folded.reserve(siblings.size());
   std::unordered_map<Str, unsigned, StrHash<Str>> lastNumber;
   auto place = [&](std::size_t i) {
     const Sibling& s = siblings[i];
@@ -175,7 +178,7 @@ std::vector<Str> mapAll(const std::vector<Sibling>& siblings, MapOne mapOne, boo
       } while (clashes(id));
     }
     folded.insert(fold(id));
-    exact.insert(id);
+    if (s.keep) exact.insert(id);  // only kept siblings, placed first, look at exact identifiers
     out[i] = std::move(id);
   };
   for (std::size_t i = 0; i < siblings.size(); ++i) {

@@ -58,8 +58,9 @@ class Entry {
   // Read from an earlier session: the writer keeps its name as readers saw it
   // and numbers new siblings that clash with it instead.
   bool fromEarlierSession = false;
-  // Attributes a Rock Ridge session recorded; written again in a session that
-  // carries Rock Ridge (the defaults otherwise).
+  // Attributes a Rock Ridge session recorded, or the permissions of the file
+  // on disk; written in a session that carries Rock Ridge (read-only
+  // defaults when not set).
   std::optional<PosixAttributes> posix;
   // A symbolic link (from a Rock Ridge session, or addSymlink): its target.
   std::string linkTarget;
@@ -122,6 +123,7 @@ class Compilation {
 
  private:
   Entry& makeChild(Entry& folder, std::string_view name, bool isFolder);
+  void addFolderContents(Entry& folder, const std::string& diskFolder);
   std::unique_ptr<Entry> root_;
 };
 
