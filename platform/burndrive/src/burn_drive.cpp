@@ -368,6 +368,10 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
     const bool busy = std::any_of(refusal.begin(), refusal.end(), [](const BurnMessage& m) { return m.code == kDriveBusyCode; });
     if (!busy || attempt >= 100) {
       setFailure(failure, deviceFailure(startMark, "The drive refused the write."));
+      for (const auto& outcome : outcomes) {
+        std::lock_guard guard(outcome->lock);
+        outcome->closed = true;
+      }
       finish();
       return false;
     }
@@ -376,6 +380,10 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
   }
   const bool uncancelled = pollUntilIdle(d, status, OperationStatus::Phase::Writing);
   const bool wroteWell = burn_drive_wrote_well(d) == 1;
+  for (const auto& outcome : outcomes) {
+    std::lock_guard guard(outcome->lock);
+    outcome->closed = true;
+  }
   finish();
 
   for (const auto& outcome : outcomes) {

@@ -30,7 +30,8 @@ SourceData& dataOf(burn_source* source) { return *static_cast<SourceData*>(sourc
 // request ends inside one.
 int readBytes(burn_source* burnSource, unsigned char* buffer, int size) {
   SourceData& d = dataOf(burnSource);
-  if (d.outcome->failed) return -1;
+  std::lock_guard guard(d.outcome->lock);
+  if (d.outcome->failed || d.outcome->closed) return -1;
   const std::int64_t blockSize = d.source->blockSize();
   std::int64_t wanted = std::min<std::int64_t>(size, d.total - d.position);
   if (wanted <= 0) return 0;

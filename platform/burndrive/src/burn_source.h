@@ -3,6 +3,7 @@
 #include "vantiro/burndrive/block_source.h"
 
 #include <memory>
+#include <mutex>
 
 namespace burn {
 struct burn_source;
@@ -15,6 +16,10 @@ namespace vantiro::burndrive {
 struct SourceOutcome {
   bool failed = false;
   BlockSource::Failure failure;
+  // Set by the writer when the write is over: libburn's threads may still
+  // call the source for a moment, and must not reach the block source then.
+  std::mutex lock;
+  bool closed = false;
 };
 
 // A libburn source reading the block source in order, behind libburn's fifo

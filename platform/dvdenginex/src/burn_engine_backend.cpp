@@ -90,6 +90,18 @@ class WriteReporter {
   int final_ = -1;
 };
 
+// Sets the volume space size of the primary and supplementary descriptors.
+void setVolumeSpaceSize(std::vector<std::byte>& descriptors, std::uint32_t blocks) {
+  for (std::size_t at = 0; at + kDataBlockBytes <= descriptors.size(); at += kDataBlockBytes) {
+    auto* b = reinterpret_cast<std::uint8_t*>(descriptors.data() + at);
+    if (std::memcmp(b + 1, "CD001", 5) != 0 || (b[0] != 1 && b[0] != 2)) continue;
+    for (int i = 0; i < 4; ++i) {
+      b[80 + i] = static_cast<std::uint8_t>(blocks >> (8 * i));  // little-endian half
+      b[87 - i] = static_cast<std::uint8_t>(blocks >> (8 * i));  // big-endian half
+    }
+  }
+}
+
 // The file's identity (device and inode), or nothing when it does not exist.
 std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString& path) {
   struct stat info {};
@@ -146,8 +158,10 @@ int compareWithSource(const mastering::ReadSession* session, const ImageItem& it
 // Reads the files just written back through the drive and compares each
 // with its source. The session's volume descriptors are checked first: a
 // disc that is not the one written (swapped, unreadable) fails every file.
+// throughBlock16: the newest session is found through the copy of its
+// descriptors at block 16 (overwritable media and stdio: drives).
 void verifySession(BurnDrive& drive, mastering::ImageStream& stream, const QList<ImageItem>& entries,
-                   EngineEvents& events) {
+                   bool throughBlock16, EngineEvents& events) {
   QList<ImageItem> files;
   for (const ImageItem& item : entries) {
     if (!item.IsFolder && !item.SourcePath.isEmpty()) files.append(item);
@@ -161,8 +175,9 @@ void verifySession(BurnDrive& drive, mastering::ImageStream& stream, const QList
       std::vector<std::byte> expected(std::size_t(count) * kDataBlockBytes);
       std::vector<std::byte> found(expected.size());
       stream.read(16, count, expected.data());
-      reader->read(stream.startLba() + 16, count, found.data());
-      if (expected == found) session = mastering::readSession(reader, stream.startLba());
+      const std::uint64_t start = throughBlock16 ? 0 : stream.startLba();
+      reader->read(start + 16, count, found.data());
+      if (expected == found) session = mastering::readSession(reader, start);
     } catch (const std::exception&) {
       session.reset();
     }
@@ -558,10 +573,19 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
     if (!drive->rewrite(16, descriptors.data(), stream->descriptorBlockCount(), &failure)) {
       return failOrCancel(events, reporter, failure, entry.displayName);
     }
+    // As on image files the mastering library appends to: block 16 gives the
+    // whole volume, the session's own descriptors its own size, so tools
+    // that list the sessions step from each one to the next.
+    setVolumeSpaceSize(descriptors, static_cast<std::uint32_t>(stream->blockCount()));
+    if (!drive->rewrite(static_cast<std::int64_t>(stream->startLba()) + 16, descriptors.data(),
+                        stream->descriptorBlockCount(), &failure)) {
+      return failOrCancel(events, reporter, failure, entry.displayName);
+    }
   }
   if (request.settings.AutoVerify) {
     if (hooks_.beforeVerify) hooks_.beforeVerify();
-    verifySession(*drive, *stream, request.settings.TestWrite ? QList<ImageItem>() : request.entries, events);
+    verifySession(*drive, *stream, request.settings.TestWrite ? QList<ImageItem>() : request.entries,
+                  rewritesVolume, events);
   }
   reporter.finish(PS::Complete);
 }

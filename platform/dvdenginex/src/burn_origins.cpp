@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <cstring>
 #include <functional>
 
 namespace vantiro::dvdenginex {
@@ -35,12 +36,24 @@ void addEntries(const mastering::Entry& folder, const BurnOrigin& base, ImageCon
 }  // namespace
 
 QByteArray sessionIdentity(mastering::BlockReader& medium, std::uint64_t sessionStart) {
+  // The descriptors alone can match between two small discs made in the
+  // same second: the root folders, with their names, sizes and places, go in too.
   QCryptographicHash hash(QCryptographicHash::Sha256);
   std::vector<std::byte> block(mastering::kBlockSize);
+  std::vector<std::byte> root(mastering::kBlockSize);
+  const auto add = [&hash](const std::vector<std::byte>& data) {
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())));
+  };
   for (std::uint32_t i = 0; i < kMaxDescriptors; ++i) {
     medium.read(sessionStart + 16 + i, 1, block.data());
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
-    if (block[0] == std::byte{0xff}) break;  // the set terminator
+    add(block);
+    const auto* b = reinterpret_cast<const unsigned char*>(block.data());
+    if (b[0] == 0xff) break;  // the set terminator
+    if ((b[0] == 1 || b[0] == 2) && std::memcmp(b + 1, "CD001", 5) == 0) {
+      const std::uint32_t rootLba = b[158] | b[159] << 8 | b[160] << 16 | std::uint32_t(b[161]) << 24;
+      medium.read(rootLba, 1, root.data());
+      add(root);
+    }
   }
   return hash.result();
 }

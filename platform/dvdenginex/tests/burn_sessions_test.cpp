@@ -54,8 +54,6 @@ TEST_F(BurnSessions, ImportedSessionsAreAppendedWithEveryFileKept) {
       EXPECT_LT(image->RequiredBytes(), before + 300000);
       ASSERT_TRUE(finish(image->WriteDisc(engine->Device(0))));
       ASSERT_EQ(finalStatus(), "9") << log->lines.join('\n').toStdString();
-      run("xorriso", {"-indev", "stdio:" + disc, "-toc"}, &out); fprintf(stderr, "DEBUG %s\n", qPrintable(out));
-      fprintf(stderr, "SIZE %lld\n", QFileInfo(disc).size() / 2048); QFile::remove("/tmp/jx/ours-" + QString(folder) + ".iso"); QFile::copy(disc, "/tmp/jx/ours-" + QString(folder) + ".iso");
     }
     ASSERT_EQ(run("xorriso", {"-indev", "stdio:" + disc, "-toc"}, &out), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("3 sessions")) << out.toStdString();
@@ -89,7 +87,7 @@ TEST_F(BurnSessions, OpenedImagesAreSavedAgainWithEqualTrees) {
   const QString torito = path("torito.iso");
   const QString udf = path("udf.iso");
   QString out;
-  ASSERT_EQ(run("xorriso", {"-as", "mkisofs", "-J", "-R", "-b", "boot.img", "-no-emul-boot", "-o", torito,
+  ASSERT_EQ(run("xorriso", {"-as", "mkisofs", "-J", "-R", "-b", "boot.img", "-no-emul-boot", "--boot-catalog-hide", "-o", torito,
                             path("tree"), path("boot")}, &out), 0) << out.toStdString();
   ASSERT_EQ(run("genisoimage", {"-quiet", "-udf", "-J", "-o", udf, path("tree")}, &out), 0) << out.toStdString();
   start(QString("stdio:%1,media=dvd+rw").arg(path("disc.iso")));
