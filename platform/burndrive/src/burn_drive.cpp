@@ -326,6 +326,7 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
   burn_session* session = burn_session_create();
   burn_disc_add_session(disc, session, BURN_POS_END);
   std::vector<std::shared_ptr<SourceOutcome>> outcomes;
+  std::vector<burn_source*> fifos;
   for (const WriteTrack& item : tracks) {
     burn_track* track = burn_track_create();
     burn_track_define_data(track, 0, 0, 1, item.audio ? BURN_AUDIO : BURN_MODE1);
@@ -333,12 +334,30 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
     outcomes.push_back(outcome);
     burn_source* source = makeBurnSource(*item.source, outcome);
     burn_track_set_source(track, source);
-    burn_source_free(source);
+    fifos.push_back(source);  // our reference, kept until the fifo has stopped
     burn_session_add_track(session, track, BURN_POS_END);
     burn_track_free(track);
   }
 
   const auto finish = [&] {
+    // libburn's fifo threads outlive the write for a moment after a cancel;
+    // they are waited for, so nothing of the write runs once it is over (and
+    // libburn is never finished under a running thread).
+    // A cancelled write leaves its fifo's thread waiting for room: the rest
+    // is read out here (the source, closed, then ends it), so the thread has
+    // stopped before the fifo and libburn go.
+    std::vector<unsigned char> drain(1 << 16);
+    for (burn_source* fifo : fifos) {
+      for (int i = 0; i < 100000; ++i) {
+        int size = 0;
+        int free = 0;
+        char* text = nullptr;
+        const int state = burn_fifo_inquire_status(fifo, &size, &free, &text);
+        if (state != 1 && state != 5) break;  // input no longer running
+        if (fifo->read_xt(fifo, drain.data(), int(drain.size())) <= 0) std::this_thread::sleep_for(kPollInterval / 10);
+      }
+      burn_source_free(fifo);
+    }
     burn_session_free(session);
     burn_disc_free(disc);
     burn_write_opts_free(opts);

@@ -30,7 +30,8 @@ bool BurnMessage::isError() const {
 std::shared_ptr<BurnLibrary> BurnLibrary::acquire(QString* error) {
   std::lock_guard lock(instanceLock());
   if (auto library = instance().lock()) return library;
-  if (!burn_initialize()) {
+  static bool started = false;
+  if (!started && !burn_initialize()) {
     if (error) *error = QStringLiteral("The burning library could not be started.");
     return nullptr;
   }
@@ -38,16 +39,17 @@ std::shared_ptr<BurnLibrary> BurnLibrary::acquire(QString* error) {
   burn_msgs_set_severities(const_cast<char*>("NOTE"), const_cast<char*>("NEVER"), const_cast<char*>("libburn: "));
   // Mode 1: the system's default reaction to signals, no handler of libburn's.
   burn_set_signal_handling(nullptr, nullptr, 1);
+  started = true;
   std::shared_ptr<BurnLibrary> library(new BurnLibrary());
   instance() = library;
   return library;
 }
 
 BurnLibrary::~BurnLibrary() {
-  // acquire() may be starting a new instance meanwhile; libburn's own
-  // reference counting is not there, so finishing is done under the same lock.
-  std::lock_guard lock(instanceLock());
-  if (instance().expired()) burn_finish();
+  // libburn lets a cancelled job's threads run on for a moment after the
+  // drive says it is idle, and offers no way to wait for them; finishing
+  // under them crashes. So the last holder leaves libburn started (it holds
+  // no drive then), and the next acquire() finds it so.
 }
 
 void BurnLibrary::collect() {

@@ -1,5 +1,6 @@
 #include "vantiro/dvdenginex/burn_engine_backend.h"
 
+#include "burn_audio.h"
 #include "burn_codes.h"
 #include "burn_image_plan.h"
 #include "burn_origins.h"
@@ -308,7 +309,10 @@ MediumState BurnEngineBackend::readMedium(int device) {
 
 void BurnEngineBackend::eject(int device) {
   const auto drive = entry(device);
-  if (!drive || drive->kind != core::DriveKind::Optical) return;
+  if (!drive) return;
+  worker_.join();
+  if (drive->kind == core::DriveKind::AudioRecorder) return ejectCueBin(drive->path);
+  if (drive->kind != core::DriveKind::Optical) return;
   if (auto grabbed = BurnDrive::open(*drive)) grabbed->eject();
 }
 
@@ -687,11 +691,43 @@ void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents
 bool BurnEngineBackend::startAudioWrite(const AudioWriteRequest& request, std::shared_ptr<EngineEvents> events) {
   const auto drive = entry(request.device);
   if (!drive) return false;
-  return start([events, name = drive->displayName] {
-    EngineError error = settingsError("This recorder cannot write audio tracks.");
-    events->progress(0, 0, 0, PS::PreparingImage);
-    events->errorOccurred(error);
-    events->progress(0, 0, 0, PS::Failed);
+  // Every file is opened now: callers delete their temporary WAVs once the
+  // write has started.
+  auto tracks = std::make_shared<std::vector<std::unique_ptr<WavBlockSource>>>();
+  for (const QString& path : request.tracks) {
+    auto track = WavBlockSource::open(path);
+    if (!track) return false;
+    tracks->push_back(std::move(track));
+  }
+  worker_.join();
+  return startWrite(events, [this, request, entry = *drive, events, tracks](WriteReporter& reporter) {
+    reporter.status(PS::PreparingImage);
+    if (entry.kind == core::DriveKind::AudioRecorder) {
+      int status = PS::Failed;
+      writeCueBin(entry.path, *tracks, *events, cancelled_, status);
+      return reporter.finish(status);
+    }
+    BurnFailure failure;
+    auto grabbed = BurnDrive::open(entry, &failure);
+    if (!grabbed) return fail(*events, reporter, engineErrorOf(failure, entry.displayName));
+    QList<burndrive::WriteTrack> writeTracks;
+    for (const auto& track : *tracks) writeTracks.append({track.get(), true});
+    burndrive::WriteOptions options;
+    options.mode = request.settings.WriteMode == WriteMode::DiscAtOnceAudio
+                       ? burndrive::WriteOptions::Mode::SessionAtOnce
+                       : burndrive::WriteOptions::Mode::TrackAtOnce;
+    options.speedKBps = static_cast<int>(request.settings.WriteSpeed);
+    options.simulate = request.settings.TestWrite;
+    options.close = true;  // an audio CD is closed
+    options.underrunProtection = request.settings.OptionalWriteFeature;
+    reporter.status(PS::WritingLeadIn);
+    const bool ok = grabbed->write(writeTracks, options, [&](const OperationStatus& s) {
+      reporter.drive(s);
+      return !cancelled_.load();
+    }, &failure);
+    if (!ok) return failOrCancel(*events, reporter, failure, entry.displayName);
+    reporter.status(PS::WritingLeadOut, 100);
+    reporter.finish(PS::Complete);
   });
 }
 

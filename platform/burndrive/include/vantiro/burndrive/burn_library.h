@@ -7,8 +7,10 @@
 #include <mutex>
 
 // The one start of libburn in the process. Every user (each burning kit's
-// back end, each drive grab) holds a reference; libburn starts with the first
-// and finishes when the last one goes.
+// back end, each drive grab) holds a reference; libburn starts with the first.
+// When the last one goes the collected messages go with it, but libburn stays
+// started: after a cancelled job its threads run on for a moment, with no way
+// to wait for them, and finishing libburn under them crashes.
 //
 // libburn is started with its signal handlers off (the program keeps the
 // default reactions; a kit never exits the process) and with its messages
