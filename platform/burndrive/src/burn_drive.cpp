@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vantiro::burndrive {
 
@@ -72,6 +74,16 @@ bool pollUntilIdle(burn_drive* drive, const StatusCallback& callback, OperationS
     std::this_thread::sleep_for(kPollInterval);
   }
   return !cancelled;
+}
+
+// Writes a file's data through to its disk (for stdio: drives, whose writes
+// libburn leaves in the page cache).
+bool syncFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 }  // namespace
@@ -314,19 +326,22 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
   burn_write_opts_set_perform_opc(opts, 0);
   burn_write_opts_set_simulate(opts, options.simulate ? 1 : 0);
   burn_write_opts_set_underrun_proof(opts, options.underrunProtection ? 1 : 0);
+  // libburn syncs a file drive every 16 MB by default, which halves the
+  // speed of a file write; the file is synced once at the end instead.
+  burn_write_opts_set_stdio_fsync(opts, -1);
   if (isSimulated() || startBlock == 0) {
     if (startBlock >= 0) burn_write_opts_set_start_byte(opts, startBlock * kBlock);
   }
   if (!isSimulated()) {
     burn_write_opts_set_multi(opts, options.close ? 0 : 1);
   }
-  burn_drive_set_speed(d, 0, options.speedKBps);
+  if (!isSimulated()) burn_drive_set_speed(d, 0, options.speedKBps);
 
   burn_disc* disc = burn_disc_create();
   burn_session* session = burn_session_create();
   burn_disc_add_session(disc, session, BURN_POS_END);
   std::vector<std::shared_ptr<SourceOutcome>> outcomes;
-  std::vector<burn_source*> fifos;
+  std::vector<burn_source*> sources;  // the tracks' sources
   for (const WriteTrack& item : tracks) {
     burn_track* track = burn_track_create();
     burn_track_define_data(track, 0, 0, 1, item.audio ? BURN_AUDIO : BURN_MODE1);
@@ -334,30 +349,13 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
     outcomes.push_back(outcome);
     burn_source* source = makeBurnSource(*item.source, outcome);
     burn_track_set_source(track, source);
-    fifos.push_back(source);  // our reference, kept until the fifo has stopped
+    sources.push_back(source);  // our reference, dropped when the write is over
     burn_session_add_track(session, track, BURN_POS_END);
     burn_track_free(track);
   }
 
   const auto finish = [&] {
-    // libburn's fifo threads outlive the write for a moment after a cancel;
-    // they are waited for, so nothing of the write runs once it is over (and
-    // libburn is never finished under a running thread).
-    // A cancelled write leaves its fifo's thread waiting for room: the rest
-    // is read out here (the source, closed, then ends it), so the thread has
-    // stopped before the fifo and libburn go.
-    std::vector<unsigned char> drain(1 << 16);
-    for (burn_source* fifo : fifos) {
-      for (int i = 0; i < 100000; ++i) {
-        int size = 0;
-        int free = 0;
-        char* text = nullptr;
-        const int state = burn_fifo_inquire_status(fifo, &size, &free, &text);
-        if (state != 1 && state != 5) break;  // input no longer running
-        if (fifo->read_xt(fifo, drain.data(), int(drain.size())) <= 0) std::this_thread::sleep_for(kPollInterval / 10);
-      }
-      burn_source_free(fifo);
-    }
+    for (burn_source* source : sources) burn_source_free(source);
     burn_session_free(session);
     burn_disc_free(disc);
     burn_write_opts_free(opts);
@@ -378,14 +376,27 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
 
   // A job ends (IDLE) a little before libburn lets go of its worker: a
   // write right after a cancelled one is refused as "still going on" for a
-  // moment. Anything else that keeps the write from starting is a failure.
+  // moment, and is tried again. The drive leaves IDLE once the write runs (a
+  // small one may already be over by the first look); a refusal leaves a
+  // message and IDLE.
   std::uint64_t startMark = library_->mark();
   for (int attempt = 0;; ++attempt) {
     burn_disc_write(opts, disc);
-    if (burn_drive_get_status(d, nullptr) != BURN_DRIVE_IDLE) break;
-    const QList<BurnMessage> refusal = library_->messagesSince(startMark);
-    const bool busy = std::any_of(refusal.begin(), refusal.end(), [](const BurnMessage& m) { return m.code == kDriveBusyCode; });
-    if (!busy || attempt >= 100) {
+    bool busy = false;
+    bool refused = false;
+    for (int look = 0; look < 200 && burn_drive_get_status(d, nullptr) == BURN_DRIVE_IDLE; ++look) {
+      const QList<BurnMessage> said = library_->messagesSince(startMark);
+      busy = std::any_of(said.begin(), said.end(), [](const BurnMessage& m) { return m.code == kDriveBusyCode; });
+      refused = std::any_of(said.begin(), said.end(), [](const BurnMessage& m) { return m.isError(); });
+      if (busy || refused || look >= 20) break;  // 100 ms of IDLE without a word: it ran and is over
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (busy && attempt < 100) {
+      std::this_thread::sleep_for(kPollInterval / 2);
+      startMark = library_->mark();
+      continue;
+    }
+    if (busy || refused) {
       setFailure(failure, deviceFailure(startMark, "The drive refused the write."));
       for (const auto& outcome : outcomes) {
         std::lock_guard guard(outcome->lock);
@@ -394,8 +405,7 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
       finish();
       return false;
     }
-    std::this_thread::sleep_for(kPollInterval / 2);
-    startMark = library_->mark();
+    break;
   }
   const bool uncancelled = pollUntilIdle(d, status, OperationStatus::Phase::Writing);
   const bool wroteWell = burn_drive_wrote_well(d) == 1;
@@ -418,6 +428,19 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
   }
   if (!wroteWell) {
     setFailure(failure, deviceFailure(startMark, "The drive did not write the data."));
+    return false;
+  }
+  if (entry_.kind == core::DriveKind::StdioFile && !options.simulate) {
+    // A write that did not run leaves the file short of its end.
+    std::int64_t blocks = 0;
+    for (const WriteTrack& track : tracks) blocks += track.source->blockCount();
+    if (QFileInfo(entry_.path).size() < (std::max<std::int64_t>(startBlock, 0) + blocks) * kBlock) {
+      setFailure(failure, deviceFailure(startMark, "The drive did not write the data."));
+      return false;
+    }
+  }
+  if (entry_.kind == core::DriveKind::StdioFile && !options.simulate && !syncFile(entry_.path)) {
+    setFailure(failure, makeFailure(BurnFailure::Kind::Output, "The written file could not be synced.", entry_.path));
     return false;
   }
   return true;

@@ -22,9 +22,9 @@ struct SourceOutcome {
   bool closed = false;
 };
 
-// A libburn source reading the block source in order, behind libburn's fifo
-// so the reads run ahead of the drive. The caller owns one reference to the
-// result (burn_source_free).
+// A libburn source reading the block source in order, in large pieces
+// (libburn's own fifo, with its thread, more than halves the speed of a file
+// write). The caller owns one reference to the result (burn_source_free).
 burn::burn_source* makeBurnSource(BlockSource& source, std::shared_ptr<SourceOutcome> outcome);
 
 }  // namespace vantiro::burndrive

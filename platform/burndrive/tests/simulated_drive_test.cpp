@@ -177,16 +177,17 @@ TEST(SimulatedMedium, StatusIsPolledAndACancelStopsTheWrite) {
   QTemporaryDir dir;
   const QString path = dir.filePath("disc.iso");
   auto drive = openDrive(virtualDrive("stdio:%1,media=dvd+rw", path));
-  PatternSource data(60000, 'g');  // 120 MB, so the write is still running at the first poll
+  PatternSource data(150000, 'g');  // 300 MB, so the write still runs when it is cancelled
   QList<OperationStatus> seen;
   BurnFailure failure;
   EXPECT_FALSE(drive->write({{&data}}, {}, [&](const OperationStatus& s) {
     seen.append(s);
-    return false;
+    return s.total == 0;  // cancels at the first report that knows the size
   }, &failure));
   EXPECT_EQ(failure.kind, BurnFailure::Kind::Cancelled);
   ASSERT_FALSE(seen.isEmpty());
-  EXPECT_EQ(seen.first().total, 60000);
+  EXPECT_EQ(seen.last().total, 150000);
+  EXPECT_LT(seen.last().done, 150000);
   EXPECT_EQ(drive->medium().state, DiscState::Blank);
 }
 

@@ -104,7 +104,7 @@ TEST_F(BurnAudio, AbortEndsTenAndAStdioDriveEndsEleven) {
   start(QString("cuebin:%1").arg(path("recorder")));
   AudioDiscImage* image = compile({2352 * 75 * 60});  // a minute
   QObject::connect(engine.get(), &DVDEngineX::Progress, image, [image](int, int, int, int status) {
-    if (status == ProgressStatus::Writing) image->Abort();
+    if (status == ProgressStatus::PreparingImage) image->Abort();  // at once: the write itself is quick
   });
   ASSERT_TRUE(image->WriteDisc(engine->Device(0)));
   ASSERT_TRUE(waitForJobEnd(*engine, 30000));

@@ -163,7 +163,7 @@ TEST_F(BurnSessions, SaveIsoFileRefusalsAndAbortsKeepTheOldTarget) {
   DataDiscImage* image = engine->CreateDataImage();
   ASSERT_TRUE(image->RootFolder()->AddFolder(path("tree"), "/"));
   QObject::connect(engine.get(), &DVDEngineX::Progress, image, [image](int, int, int, int status) {
-    if (status == ProgressStatus::Writing) image->Abort();
+    if (status == ProgressStatus::PreparingImage) image->Abort();  // at once: the write itself is quick
   });
   ASSERT_TRUE(finish(image->SaveIsoFile(path("old.iso"))));
   EXPECT_EQ(finalStatus(), "10");

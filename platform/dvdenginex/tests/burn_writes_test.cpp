@@ -207,7 +207,7 @@ TEST_F(BurnWrites, AnAbortEndsTheWriteCancelled) {
   start(QString("stdio:%1,media=dvd+rw").arg(path("disc.iso")));
   DataDiscImage* image = compile(path("tree"), 3, 1);
   QObject::connect(engine.get(), &DVDEngineX::Progress, image, [image](int, int, int, int status) {
-    if (status == ProgressStatus::Writing) image->Abort();
+    if (status == ProgressStatus::PreparingImage) image->Abort();  // at once: the write itself is quick
   });
   ASSERT_TRUE(writeAndWait(image));
   EXPECT_EQ(finalLine().section(' ', 4, 4), "10");
