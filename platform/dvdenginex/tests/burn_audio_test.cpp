@@ -103,10 +103,8 @@ TEST_F(BurnAudio, CueBinDiscsHoldEveryTrackBitExactWithItsPause) {
 TEST_F(BurnAudio, AbortEndsTenAndAStdioDriveEndsEleven) {
   start(QString("cuebin:%1").arg(path("recorder")));
   AudioDiscImage* image = compile({2352 * 75 * 60});  // a minute
-  QObject::connect(engine.get(), &DVDEngineX::Progress, image, [image](int, int, int, int status) {
-    if (status == ProgressStatus::PreparingImage) image->Abort();  // at once: the write itself is quick
-  });
   ASSERT_TRUE(image->WriteDisc(engine->Device(0)));
+  image->Abort();  // at once: the write itself is quick
   ASSERT_TRUE(waitForJobEnd(*engine, 30000));
   EXPECT_EQ(finalStatus(), "10");
   EXPECT_FALSE(QFileInfo::exists(path("recorder/disc.bin")));

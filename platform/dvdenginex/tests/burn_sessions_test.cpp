@@ -162,10 +162,9 @@ TEST_F(BurnSessions, SaveIsoFileRefusalsAndAbortsKeepTheOldTarget) {
   start(QString("stdio:%1,media=dvd+rw").arg(path("disc.iso")));
   DataDiscImage* image = engine->CreateDataImage();
   ASSERT_TRUE(image->RootFolder()->AddFolder(path("tree"), "/"));
-  QObject::connect(engine.get(), &DVDEngineX::Progress, image, [image](int, int, int, int status) {
-    if (status == ProgressStatus::PreparingImage) image->Abort();  // at once: the write itself is quick
-  });
-  ASSERT_TRUE(finish(image->SaveIsoFile(path("old.iso"))));
+  ASSERT_TRUE(image->SaveIsoFile(path("old.iso")));
+  image->Abort();  // at once: the save itself is quick
+  ASSERT_TRUE(finish(true));
   EXPECT_EQ(finalStatus(), "10");
   EXPECT_EQ(readAll(path("old.iso")), "the old image\n");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"old.iso"}));

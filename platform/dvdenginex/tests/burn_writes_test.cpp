@@ -206,10 +206,9 @@ TEST_F(BurnWrites, AnAbortEndsTheWriteCancelled) {
   writeFile(path("tree/big.bin"), QByteArray(64 << 20, 'x'));
   start(QString("stdio:%1,media=dvd+rw").arg(path("disc.iso")));
   DataDiscImage* image = compile(path("tree"), 3, 1);
-  QObject::connect(engine.get(), &DVDEngineX::Progress, image, [image](int, int, int, int status) {
-    if (status == ProgressStatus::PreparingImage) image->Abort();  // at once: the write itself is quick
-  });
-  ASSERT_TRUE(writeAndWait(image));
+  ASSERT_TRUE(image->WriteDisc(engine->Device(0)));
+  image->Abort();  // at once: the write itself is quick
+  ASSERT_TRUE(waitForJobEnd(*engine, 60000));
   EXPECT_EQ(finalLine().section(' ', 4, 4), "10");
   engine->Device(0)->RefreshDisc(true);
   EXPECT_EQ(engine->Device(0)->MediaInfo().DiscStatus, DiscStatus::Blank);
