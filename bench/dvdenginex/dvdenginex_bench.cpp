@@ -160,6 +160,13 @@ int main(int argc, char** argv) {
     if (e.is_regular_file()) files.push_back(e.path().string());
   }
   std::sort(files.begin(), files.end());
+  // cat takes the names from a list through xargs: a large tree's names do
+  // not fit on one command line.
+  const std::string list = work + "/files.list";
+  {
+    std::ofstream out(list, std::ios::binary);
+    for (const auto& f : files) out << f << '\0';
+  }
   const std::string self = fs::canonical("/proc/self/exe").string();
   const std::string ours = work + "/ours.iso", image = work + "/mkisofs.iso", copy = work + "/copy.iso",
                     cat = work + "/cat.out";
@@ -178,9 +185,7 @@ int main(int argc, char** argv) {
          return sum(sum(made, copied), spawnAndWait({"sync", copy}));
        }},
       {"cat", [&] {
-         std::vector<std::string> command = {"cat"};
-         command.insert(command.end(), files.begin(), files.end());
-         return sum(spawnAndWait(command, cat), spawnAndWait({"sync", cat}));
+         return sum(spawnAndWait({"xargs", "-0", "-a", list, "cat"}, cat), spawnAndWait({"sync", cat}));
        }},
   };
   clean();
