@@ -1,4 +1,5 @@
 // The program: the main window is its start-up object and its end.
+#include "install_backends.h"
 #include "register_forms.h"
 
 #include "vantiro/core/settings_store.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(vantiro::core::SettingsStore::kApplicationName);
   // The program ends when the main window closes, not when its last window does.
   app.setQuitOnLastWindowClosed(false);
+  vantiro::app::installBackends();
 
   auto mainForm = std::make_unique<vantiro::shell::MainForm>();
   QObject::connect(mainForm.get(), &vantiro::shell::MainForm::closed, &app, &QCoreApplication::quit,

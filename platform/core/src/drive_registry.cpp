@@ -92,6 +92,27 @@ std::optional<OpticalDrive> parseEntry(const QString& entry, QString* error) {
       drive.medium.capacityBlocks = blocks;
     } else if (key == "name") {
       name = value;
+    } else if (key == "speeds") {
+      for (const QString& part : value.split('/')) {
+        bool ok = false;
+        const int speed = part.trimmed().toInt(&ok);
+        if (!ok || speed <= 0) {
+          *error = QStringLiteral("bad speed \"%1\": %2").arg(part, entry);
+          return std::nullopt;
+        }
+        drive.writeSpeeds.append(speed);
+      }
+    } else if (key == "writer" || key == "testwrite") {
+      const QString flag = value.toLower();
+      if (flag != "yes" && flag != "no") {
+        *error = QStringLiteral("option %1 takes yes or no: %2").arg(key, entry);
+        return std::nullopt;
+      }
+      if (key == "writer") {
+        drive.isWriter = flag == "yes";
+      } else {
+        drive.testWrite = flag == "yes";
+      }
     } else {
       *error = QStringLiteral("unknown option \"%1\": %2").arg(key, entry);
       return std::nullopt;
@@ -103,6 +124,12 @@ std::optional<OpticalDrive> parseEntry(const QString& entry, QString* error) {
 }
 
 }  // namespace
+
+bool simulatedTestWrite(const OpticalDrive& drive) {
+  if (drive.testWrite) return *drive.testWrite;
+  static const QStringList simulating = {"cd-r", "cd-rw", "dvd-r", "dvd-rw"};
+  return simulating.contains(drive.medium.type);
+}
 
 qint64 defaultCapacityBlocks(const QString& mediaType) {
   static const QHash<QString, qint64> sizes = {

@@ -57,6 +57,33 @@ TEST(VirtualDrives, ParsesKindsPathsAndOptions) {
   EXPECT_EQ(list.drives[2].medium.capacityBlocks, 0);
 }
 
+TEST(VirtualDrives, RecorderOptionsAndTestWriteDefaults) {
+  struct Case {
+    const char* entry;
+    QList<int> speeds;
+    bool writer;
+    bool testWrite;
+  };
+  const Case cases[] = {
+      {"stdio:/t/a.iso,media=cd-r", {}, true, true},
+      {"stdio:/t/a.iso,media=cd-rw,speeds=7056/4234", {7056, 4234}, true, true},
+      {"stdio:/t/a.iso,media=dvd-r", {}, true, true},
+      {"stdio:/t/a.iso,media=dvd-rw", {}, true, true},
+      {"stdio:/t/a.iso,media=dvd+rw,speeds=11080", {11080}, true, false},
+      {"stdio:/t/a.iso,media=dvd+r", {}, true, false},
+      {"stdio:/t/a.iso,media=bd-re", {}, true, false},
+      {"stdio:/t/a.iso,media=dvd+rw,testwrite=yes", {}, true, true},
+      {"stdio:/t/a.iso,media=cd-r,testwrite=no,writer=no", {}, false, false},
+  };
+  for (const auto& c : cases) {
+    const auto list = parseVirtualDrives(c.entry);
+    ASSERT_EQ(list.drives.size(), 1) << c.entry << list.errors.join(' ').toStdString();
+    EXPECT_EQ(list.drives[0].writeSpeeds, c.speeds) << c.entry;
+    EXPECT_EQ(list.drives[0].isWriter, c.writer) << c.entry;
+    EXPECT_EQ(simulatedTestWrite(list.drives[0]), c.testWrite) << c.entry;
+  }
+}
+
 TEST(VirtualDrives, SkipsBadEntriesAndKeepsTheRest) {
   struct Case { const char* entry; };
   const Case bad[] = {
@@ -69,6 +96,10 @@ TEST(VirtualDrives, SkipsBadEntriesAndKeepsTheRest) {
       {"stdio:/tmp/a.iso,blocks=many"},
       {"stdio:/tmp/a.iso,colour=red"},
       {"stdio:/tmp/a.iso,media"},
+      {"stdio:/tmp/a.iso,speeds=fast"},
+      {"stdio:/tmp/a.iso,speeds=4000/0"},
+      {"stdio:/tmp/a.iso,writer=maybe"},
+      {"stdio:/tmp/a.iso,testwrite=1"},
   };
   for (const auto& c : bad) {
     const auto list = parseVirtualDrives(QString(c.entry) + ";stdio:/tmp/good.iso");

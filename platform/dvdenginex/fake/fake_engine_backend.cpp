@@ -38,12 +38,12 @@ FakeDrive FakeDrive::recorder(const QString& letter, const QString& model, FakeM
   drive.description.address = "fake:" + letter;
   drive.description.isWriter = true;
   drive.description.isAudioWriter = true;
-  drive.description.writeSpeeds = {7056, 4234, 2822};
   drive.description.supportedDiscTypes = {DiscType::CdR,      DiscType::CdRw,      DiscType::DvdR,
                                           DiscType::DvdRw,    DiscType::DvdPlusR,  DiscType::DvdPlusRw,
                                           DiscType::DvdRam,   DiscType::OptionalWriteFeature};
   drive.description.eraseArgument = 1;
   drive.medium = medium;
+  if (medium.mediaType != MediaType::None) drive.medium.writeSpeeds = {7056, 4234, 2822};
   return drive;
 }
 
@@ -51,7 +51,7 @@ FakeDrive FakeDrive::reader(const QString& letter, const QString& model, FakeMed
   FakeDrive drive = recorder(letter, model, medium);
   drive.description.isWriter = false;
   drive.description.isAudioWriter = false;
-  drive.description.writeSpeeds.clear();
+  drive.medium.writeSpeeds.clear();
   drive.description.supportedDiscTypes.clear();
   return drive;
 }
@@ -326,6 +326,7 @@ MediumState FakeEngineBackend::readMedium(int device) {
   state.info.DiscStatus = medium.discStatus;
   state.freeDataBlocks = medium.freeBlocks;
   state.freeAudioBlocks = medium.freeAudioBlocks;
+  state.writeSpeeds = medium.writeSpeeds;
   return state;
 }
 

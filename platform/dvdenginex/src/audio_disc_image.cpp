@@ -6,6 +6,7 @@
 #include "wav_format.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace vantiro::dvdenginex {
 
@@ -20,7 +21,10 @@ bool AudioDiscImage::AddTrack(const QString& wavPath, long) {
   const auto bytes = cdAudioDataBytes(wavPath);
   if (!bytes || *bytes <= 0) return false;
   tracks_.append(QFileInfo(wavPath).absoluteFilePath());
-  trackBlocks_.append(static_cast<long>((*bytes + kAudioBlockBytes - 1) / kAudioBlockBytes));
+  // Tracks are whole blocks, and a track shorter than four seconds is
+  // padded to four, as the disc is written.
+  const long blocks = static_cast<long>((*bytes + kAudioBlockBytes - 1) / kAudioBlockBytes);
+  trackBlocks_.append(std::max(blocks, kMinimumTrackBlocks));
   return true;
 }
 

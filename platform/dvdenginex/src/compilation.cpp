@@ -51,6 +51,7 @@ ImageItem Compilation::itemOf(const Node& node) const {
   item.SourcePath = node.sourcePath;
   item.Size = node.size;
   item.FileDate = node.date;
+  item.Origin = node.origin;
   return item;
 }
 

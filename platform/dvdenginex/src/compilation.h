@@ -20,6 +20,7 @@ class Compilation {
     QString sourcePath;
     double size = 0;
     QDateTime date;
+    std::shared_ptr<const ImageOrigin> origin;  // data on another medium (opened image, imported session)
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
   };

@@ -26,6 +26,7 @@ std::unique_ptr<Node> fileNode(const QString& name, const QFileInfo& source) {
 }
 
 void setFileSource(Node& node, const QFileInfo& source) {
+  node.origin.reset();  // a file of the disk replaces one of an image
   node.sourcePath = source.absoluteFilePath();
   node.size = static_cast<double>(source.size());
   node.date = source.lastModified();
@@ -206,7 +207,7 @@ DataDiscImage::~DataDiscImage() = default;
 long DataDiscImage::BlockSize() const { return kDataBlockBytes; }
 
 double DataDiscImage::RequiredBytes() const {
-  return engine_.backend().requiredBytes(compilation_->all(), settings_.FileSystem);
+  return engine_.backend().requiredBytes(compilation_->all(), settings_);
 }
 
 QList<ImageItem> DataDiscImage::items() const { return compilation_->all(); }
@@ -268,6 +269,7 @@ bool DataDiscImage::addContents(const ImageContents& contents) {
     existing->sourcePath = entry.SourcePath;
     existing->size = entry.Size;
     existing->date = entry.FileDate;
+    existing->origin = entry.Origin;
   }
   for (const ImageItem& item : created) {
     if (Node* node = tree.find(item.ImagePath); node && node->isFolder) emit engine_.FolderAdded(tree.itemOf(*node));

@@ -28,10 +28,11 @@ long DiscDevice::FreeBlocks(bool dataBlocks) {
 
 bool DiscDevice::SupportsDiscType(long code) const { return description_.supportedDiscTypes.contains(code); }
 
-short DiscDevice::WriteSpeedCount() const { return static_cast<short>(description_.writeSpeeds.size()); }
+short DiscDevice::WriteSpeedCount() { return static_cast<short>(medium().writeSpeeds.size()); }
 
-long DiscDevice::WriteSpeed(short index) const {
-  return index >= 0 && index < description_.writeSpeeds.size() ? description_.writeSpeeds[index] : 0;
+long DiscDevice::WriteSpeed(short index) {
+  const QList<long>& speeds = medium().writeSpeeds;
+  return index >= 0 && index < speeds.size() ? speeds[index] : 0;
 }
 
 double DiscDevice::SpeedFactor(long speed) { return speedFactorFor(medium().info.MediaType, speed); }

@@ -16,7 +16,8 @@ long recordBytes(long identifierBytes) { return (33 + identifierBytes + 1) & ~1L
 
 }  // namespace
 
-double EngineBackend::requiredBytes(const QList<ImageItem>& entries, long fileSystem) const {
+double EngineBackend::requiredBytes(const QList<ImageItem>& entries, const DataImageSettings& settings) const {
+  const long fileSystem = settings.FileSystem;
   const bool joliet = fileSystem & FileSystem::Joliet;
   const bool udf = fileSystem & FileSystem::Udf;
   const bool iso = (fileSystem & FileSystem::Iso9660) || !udf;

@@ -6,6 +6,11 @@
 namespace vantiro::dvdenginex {
 
 std::optional<qint64> cdAudioDataBytes(const QString& path) {
+  const auto data = cdAudioData(path);
+  return data ? std::optional<qint64>(data->bytes) : std::nullopt;
+}
+
+std::optional<WavData> cdAudioData(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray riff = file.read(12);
@@ -30,7 +35,7 @@ std::optional<qint64> cdAudioDataBytes(const QString& path) {
     } else if (id == "data") {
       if (!formatOk) return std::nullopt;
       // A writer that stopped early leaves a size beyond the file's end.
-      return qMin<qint64>(size, file.size() - file.pos());
+      return WavData{file.pos(), qMin<qint64>(size, file.size() - file.pos())};
     }
     if (!file.seek(next)) return std::nullopt;
   }

@@ -294,7 +294,8 @@ TEST_F(Jobs, AudioTracksNeedCdFormatAndTheirBlocksIncludeThePauses) {
   for (const char* bad : {"mono.wav", "48k.wav", "fake.wav", "missing.wav"}) {
     EXPECT_FALSE(audio->AddTrack(dir.filePath(bad), 0)) << bad;
   }
-  EXPECT_EQ(audio->TotalBlocks(), (75 + 150) + (11 + 150));
+  // Both are under four seconds, the shortest track a CD takes: each counts as four.
+  EXPECT_EQ(audio->TotalBlocks(), (300 + 150) + (300 + 150));
 
   audio->setAudioSettingA(1);
   audio->setWriteMode(WriteMode::DiscAtOnceAudio);

@@ -3,6 +3,7 @@
 #include "layout.h"
 #include "vantiro/mastering/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -105,13 +106,45 @@ void appendToImageFile(ImageStream& stream, const std::string& path, const Write
   }
   OutputFile out(path, 0);
   copyStream(stream, out, stream.startLba() * kBlockSize, progress, false);
-  // Readers of an image file find the newest session through block 16.
+  // Readers of an image file find the newest session through block 16, whose
+  // volume space reaches to the session's end.
   std::vector<std::byte> descriptors(std::size_t(stream.descriptorBlockCount()) * kBlockSize);
   stream.read(16, stream.descriptorBlockCount(), descriptors.data());
   out.writeAt(16 * kBlockSize, descriptors.data(), descriptors.size());
+  // The session's own descriptors give its own size, as the chain of sessions
+  // on an image file is kept: tools that list the sessions step from each
+  // session's start by that size to the next.
+  for (std::size_t at = 0; at < descriptors.size(); at += kBlockSize) {
+    auto* b = reinterpret_cast<std::uint8_t*>(descriptors.data() + at);
+    if (std::memcmp(b + 1, "CD001", 5) != 0 || (b[0] != 1 && b[0] != 2)) continue;
+    const auto blocks = static_cast<std::uint32_t>(stream.blockCount());
+    for (int i = 0; i < 4; ++i) {
+      b[80 + i] = static_cast<std::uint8_t>(blocks >> (8 * i));
+      b[87 - i] = static_cast<std::uint8_t>(blocks >> (8 * i));
+    }
+  }
+  out.writeAt((stream.startLba() + 16) * kBlockSize, descriptors.data(), descriptors.size());
   out.close();
 }
 
-std::uint64_t nextSessionStart(const BlockReader& medium) { return (medium.blockCount() + 31) / 32 * 32; }
+std::uint64_t nextSessionStart(const BlockReader& medium) {
+  static constexpr std::uint64_t kAlign = 32;
+  auto roundUp = [](std::uint64_t blocks) { return std::max(kAlign, (blocks + kAlign - 1) / kAlign * kAlign); };
+  // Reading blocks leaves the medium as it was; the readers only keep a file open.
+  auto& reader = const_cast<BlockReader&>(medium);
+  std::vector<std::byte> block(kBlockSize);
+  for (std::uint64_t lba = 16; lba < 16 + 64 && lba < medium.blockCount(); ++lba) {
+    reader.read(lba, 1, block.data());
+    const auto* b = reinterpret_cast<const std::uint8_t*>(block.data());
+    if (std::memcmp(b + 1, "CD001", 5) != 0 || b[0] == 255) break;
+    if (b[0] == 1) {
+      // The volume space size of a later session counts from the medium's first block.
+      const std::uint32_t volumeBlocks = std::uint32_t(b[80]) | (std::uint32_t(b[81]) << 8) |
+                                         (std::uint32_t(b[82]) << 16) | (std::uint32_t(b[83]) << 24);
+      return roundUp(volumeBlocks);
+    }
+  }
+  return roundUp(medium.blockCount());
+}
 
 }  // namespace vantiro::mastering

@@ -36,10 +36,12 @@ void Layout::collect(const Entry& folder, const ImageSettings& settings) {
   for (const auto& c : folder.children()) kids.push_back(c.get());
   std::sort(kids.begin(), kids.end(), [](const Entry* a, const Entry* b) { return a->name() < b->name(); });
   for (const Entry* k : kids) {
+    if (k->posix && k->fromEarlierSession) carriesRockRidge_ = true;
     if (k->isFolder()) {
       collect(*k, settings);
       continue;
     }
+    if (k->isSymlink()) continue;  // no data
     DataItem item;
     item.source = k->source;
     item.size = k->size;
@@ -86,7 +88,7 @@ struct Layout::Trees {
 struct Layout::Addresses {
   std::uint64_t firstDescriptor = 0, pvd = 0, bootRecord = 0, joliet = 0, enhanced = 0, terminator = 0;
   std::uint64_t recognition = 0, mainVds = 0, reserveVds = 0, integrity = 0, catalog = 0;
-  std::uint64_t isoL = 0, isoM = 0, jolietL = 0, jolietM = 0;
+  std::uint64_t isoL = 0, isoM = 0, jolietL = 0, jolietM = 0, isoContinuations = 0;
   std::uint64_t partitionStart = 0, udfEntries = 0, lastAnchor = 0;
 };
 
@@ -134,8 +136,10 @@ Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
   }
   const Entry& root = compilation.root();
   if (settings.fileSystems & kIso9660) {
+    const bool rockRidge = settings.rockRidge || carriesRockRidge_;
     trees.iso.emplace(root, data_,
-                      IsoTreeOptions{isoStyle(settings.isoLevel), settings.isoVersionSuffix, settings.useFileDates, trees.now});
+                      IsoTreeOptions{isoStyle(settings.isoLevel), settings.isoVersionSuffix, settings.useFileDates,
+                                     trees.now, rockRidge});
   }
   if (settings.fileSystems & kJoliet) {
     trees.joliet.emplace(root, data_,
@@ -163,6 +167,7 @@ Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
     addBytes(at.isoL, trees.iso->renderPathTable(false));
     addBytes(at.isoM, trees.iso->renderPathTable(true));
     addBytes(trees.iso->rootLba(), trees.iso->renderDirectories(data_));
+    if (trees.iso->continuationBlocks()) addBytes(at.isoContinuations, trees.iso->renderContinuations());
   }
   if (trees.joliet) {
     addBytes(at.jolietL, trees.joliet->renderPathTable(false));
@@ -203,6 +208,10 @@ void Layout::placeMetadata(Trees& trees, Addresses& at, const ImageSettings& set
     at.jolietM = allocate(trees.joliet->pathTableBlocks());
   }
   if (trees.iso) trees.iso->placeDirectories(allocate(trees.iso->directoryBlocks()));
+  if (trees.iso && trees.iso->continuationBlocks()) {
+    at.isoContinuations = allocate(trees.iso->continuationBlocks());
+    trees.iso->placeContinuations(at.isoContinuations);
+  }
   if (trees.joliet) trees.joliet->placeDirectories(allocate(trees.joliet->directoryBlocks()));
 
   // The UDF partition holds the file set, the file entries, the folders and

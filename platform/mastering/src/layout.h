@@ -53,6 +53,7 @@ class Layout {
   std::uint64_t end_ = 0;
   std::uint32_t descriptorBlocks_ = 0;
   std::optional<std::uint64_t> anchor_;
+  bool carriesRockRidge_ = false;  // an entry was read with Rock Ridge attributes
   DataTable data_;
   std::vector<Segment> segments_;  // sorted by first block
   SourceReader reader_;

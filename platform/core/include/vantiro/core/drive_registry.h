@@ -29,6 +29,10 @@ struct OpticalDrive {
   QString path;         // the device node, the image file or the recorder's folder
   QString displayName;  // vendor and model, or the virtual drive's name
   VirtualMedium medium; // virtual drives only
+  // Virtual drives only: what the simulated recorder offers.
+  QList<int> writeSpeeds;          // kB/s, as listed; empty: the drive reports none
+  bool isWriter = true;            // false: a reader that refuses every write
+  std::optional<bool> testWrite;   // unset: as the medium allows (see simulatedTestWrite)
 };
 
 struct VirtualDriveList {
@@ -46,10 +50,18 @@ struct VirtualDriveList {
 //          | "state=" state       (blank, appendable or closed; default blank)
 //          | "blocks=" count      (capacity in 2048-byte blocks; default by type)
 //          | "name=" text         (display name; default "Virtual <TYPE> Recorder")
+//          | "speeds=" kBps["/" kBps]...  (write speeds offered, in kB/s; default none)
+//          | "writer=" yes|no     (no: the drive only reads; default yes)
+//          | "testwrite=" yes|no  (test writes; default as real media: yes for cd-r,
+//                                  cd-rw, dvd-r and dvd-rw, no for the others)
 //
 // Paths must be absolute and may not contain ';' or ','. Example:
 //   VANTIRO_VIRTUAL_DRIVES="stdio:/tmp/t/disc.iso,media=dvd+rw;cuebin:/tmp/t/audio,media=cd-r"
 VirtualDriveList parseVirtualDrives(const QString& text);
+
+// Whether a virtual drive accepts test writes on its medium: its testwrite=
+// option, else what real media of that type allow.
+bool simulatedTestWrite(const OpticalDrive& drive);
 
 // The usual capacity of a medium type in 2048-byte blocks (0 for "none" and unknown types).
 qint64 defaultCapacityBlocks(const QString& mediaType);

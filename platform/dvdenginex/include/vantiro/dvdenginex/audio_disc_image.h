@@ -21,8 +21,8 @@ class AudioDiscImage : public QObject {
   // the next track; false for any other file. The second argument is kept
   // for the callers and has no effect.
   bool AddTrack(const QString& wavPath, long flags);
-  // Blocks the tracks take: their audio rounded up to whole blocks, plus the
-  // two-second pause before each.
+  // Blocks the tracks take: their audio rounded up to whole blocks and to at
+  // least four seconds, plus the two-second pause before each.
   long TotalBlocks() const;
 
   long AudioSettingA() const { return settings_.AudioSettingA; }

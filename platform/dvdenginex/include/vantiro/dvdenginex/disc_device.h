@@ -28,8 +28,9 @@ class DiscDevice {
   long FreeBlocks(bool dataBlocks);
   bool SupportsDiscType(long code) const;
 
-  short WriteSpeedCount() const;
-  long WriteSpeed(short index) const;  // kB/s; 0 for an index out of range
+  // The speeds the loaded disc can be written at (as of the last refresh).
+  short WriteSpeedCount();
+  long WriteSpeed(short index);  // kB/s; 0 for an index out of range
   double SpeedFactor(long speed);      // e.g. 7056 kB/s on a CD gives 40
 
   void Eject();

@@ -22,7 +22,6 @@ struct DeviceDescription {
   QString address;      // the back end's own name of the drive
   bool isWriter = false;
   bool isAudioWriter = false;
-  QList<long> writeSpeeds;         // kB/s, fastest first
   QList<long> supportedDiscTypes;  // DiscType codes, including OptionalWriteFeature
   long eraseArgument = 0;
 };
@@ -31,6 +30,7 @@ struct MediumState {
   DiscMediaInfo info;
   long freeDataBlocks = 0;   // 2048-byte blocks still writable
   long freeAudioBlocks = 0;  // audio blocks (1/75 s) still writable
+  QList<long> writeSpeeds;   // kB/s the loaded medium can be written at, fastest first
 };
 
 // Entries of an image file or a disc session, parents before children.
@@ -110,9 +110,9 @@ class EngineBackend {
   // Stops every job and waits for its threads; no EngineEvents call follows.
   virtual void shutdown() = 0;
 
-  // Bytes the compilation takes on a disc with the given file systems. The
-  // default is an estimate from the entries; a mastering back end may count exactly.
-  virtual double requiredBytes(const QList<ImageItem>& entries, long fileSystem) const;
+  // Bytes the compilation takes on a disc with these settings. The default
+  // is an estimate from the entries; a mastering back end counts exactly.
+  virtual double requiredBytes(const QList<ImageItem>& entries, const DataImageSettings& settings) const;
 };
 
 }  // namespace vantiro::dvdenginex

@@ -99,6 +99,7 @@ namespace ErrorKind {
 constexpr long Device = 1;
 constexpr long OutputFile = 2;
 constexpr long SourceFile = 3;
+constexpr long Settings = 4;  // the writer refuses the settings or the disc
 constexpr long System = 5;
 }  // namespace ErrorKind
 
@@ -127,6 +128,7 @@ constexpr long kDataBlockBytes = 2048;
 constexpr long kAudioBlockBytes = 2352;
 constexpr long kAudioBlocksPerSecond = 75;
 constexpr long kAudioPregapBlocks = 150;  // the two-second pause before each track
+constexpr long kMinimumTrackBlocks = 300;  // four seconds: the shortest track a CD allows
 
 // Speeds are kB/s (1000 bytes); the "x" factor depends on the medium family.
 double speedFactorFor(long mediaType, long speedKBps);

@@ -61,10 +61,16 @@ void writeImageFile(ImageStream& stream, const std::string& path, const WritePro
 
 // Appends the stream as a new session to an existing image file: the session
 // goes at its startLba and the volume descriptors at block 16 are replaced
-// by the new session's.
+// by the new session's. As on other multi-session image files, the copy at
+// block 16 gives the volume's whole size and the session's own descriptors
+// the session's size, so each session leads to the next.
 void appendToImageFile(ImageStream& stream, const std::string& path, const WriteProgress& progress = {});
 
-// Where the next session of an image file starts (its end rounded up to 32 blocks).
+// Where the next session of an image file starts: the end of its newest
+// session, as the volume descriptors at block 16 record it, rounded up to 32
+// blocks. Padding that other writers leave after a session is not counted,
+// so sessions follow each other where other multi-session tools look for
+// them. An image without ISO 9660 descriptors ends where its file ends.
 std::uint64_t nextSessionStart(const BlockReader& medium);
 
 }  // namespace vantiro::mastering

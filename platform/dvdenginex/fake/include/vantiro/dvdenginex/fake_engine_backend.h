@@ -23,6 +23,7 @@ struct FakeMedium {
   long capacityBlocks = 359849;  // what an erase gives back
   long freeBlocks = 359849;      // data blocks
   long freeAudioBlocks = 359849;
+  QList<long> writeSpeeds;       // kB/s, fastest first
 
   static FakeMedium none();
   static FakeMedium blank(long mediaType, long capacityBlocks);

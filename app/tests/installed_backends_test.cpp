@@ -1,0 +1,39 @@
+// The program's burning engine is the libburn one: a stdio: DVD named in
+// VANTIRO_VIRTUAL_DRIVES is listed by letter, with its medium and speeds.
+#include "install_backends.h"
+#include "vantiro/core/drive_registry.h"
+#include "vantiro/dvdenginex/disc_device.h"
+#include "vantiro/dvdenginex/dvd_engine_x.h"
+#include "vantiro/dvdenginex/engine_codes.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vantiro::app {
+namespace {
+
+TEST(InstalledBackends, TheBurningEngineListsVirtualDrivesByLetter) {
+  QTemporaryDir dir;
+  core::DriveRegistry::setRealDriveSource([] { return QList<core::OpticalDrive>{}; });
+  qputenv("VANTIRO_VIRTUAL_DRIVES",
+          QString("stdio:%1,media=dvd+rw,speeds=11080/5540,name=Test DVD").arg(dir.filePath("dvd.iso")).toUtf8());
+  installBackends();
+  dvdenginex::DVDEngineX engine;
+  ASSERT_TRUE(engine.Initialize(false));
+  ASSERT_EQ(engine.DeviceCount(), 1);
+  dvdenginex::DiscDevice* device = engine.Device(0);
+  EXPECT_EQ(device->DisplayName(), "D: Test DVD");
+  EXPECT_TRUE(device->IsWriter());
+  device->RefreshDisc(true);
+  EXPECT_EQ(device->MediaInfo().MediaType, dvdenginex::MediaType::DvdPlusRw);
+  ASSERT_EQ(device->WriteSpeedCount(), 2);
+  EXPECT_EQ(device->WriteSpeed(0), 11080);
+  EXPECT_NEAR(device->SpeedFactor(11080), 8.0, 0.01);
+
+  dvdenginex::DVDEngineX::setBackendFactory({});
+  qunsetenv("VANTIRO_VIRTUAL_DRIVES");
+  core::DriveRegistry::setRealDriveSource({});
+}
+
+}  // namespace
+}  // namespace vantiro::app

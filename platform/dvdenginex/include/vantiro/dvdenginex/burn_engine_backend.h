@@ -1,0 +1,21 @@
+#pragma once
+
+#include "vantiro/dvdenginex/engine_backend.h"
+
+#include <functional>
+#include <memory>
+
+// The real back end of the burning engine: the drives of the drive registry
+// through libburn (platform/burndrive), images made by platform/mastering and
+// streamed into the write, with no image file in between.
+namespace vantiro::dvdenginex {
+
+struct BurnBackendHooks {
+  // Runs on the job's thread after a data write, before its files are read
+  // back for AutoVerify (tests change the medium or the sources here).
+  std::function<void()> beforeVerify;
+};
+
+std::unique_ptr<EngineBackend> makeBurnEngineBackend(BurnBackendHooks hooks = {});
+
+}  // namespace vantiro::dvdenginex
