@@ -1,10 +1,17 @@
-// Converts one clip through the VideoEdit control and through the ffmpeg
-// command with the very arguments the control uses, alternating, and reports
-// the median wall and processor times (this process and its children) and the
-// median ratio of the pairs. On a shared machine either measure alone swings
-// by more than the overhead being looked for, while a real overhead shows in
-// both: a scenario is over the limit when both ratios pass --limit in each of
-// --attempts measurements, and then the program exits 1.
+// What the VideoEdit control costs over ffmpeg itself. Each scenario converts
+// one clip through the control and through a plain ffmpeg command, in
+// alternating rounds (the control first in even rounds, the command first in
+// odd ones) so that drift in the machine's load falls on both sides. Wall time
+// and processor time (this process and its children) are measured from the
+// start call to the completion event; outputs are removed outside the timing.
+// For each side the median, minimum and maximum are printed, and the verdict
+// is the ratio of the medians, control over command: a scenario is over when
+// either the wall or the processor ratio passes its limit, and then the
+// program exits 1.
+//
+// Scenarios: the DVD and AVI output kinds against ffmpeg run with the very
+// arguments the control passes (the control's own overhead), and the DVD kind
+// against the command a user would type, `ffmpeg -i clip -target ntsc-dvd`.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -14,11 +21,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "vantiro/videoedit/ffmpeg_video_edit.h"
@@ -27,24 +35,23 @@ using namespace vantiro::videoedit;
 
 namespace {
 
-struct Scenario {
-  const char* name;
-  void (*properties)(VideoEdit&);
-  const char* extension;
-};
-
-void dvdNtsc(VideoEdit& e) {
+void dvdNtsc(VideoEdit& e) {  // as the converter and the DVD maker set it
   e.setVideoEditOutputFormat(7);
   e.setVideoEditAudioSampleRate(44100);
   e.setVideoEditFrameRate(29.97);
   e.setVideoEditAudioBitRate(128000);
+  e.setVideoEditOption31(qint16(2));
   e.setVideoEditVideoBitRate(4300000);
+  e.setVideoEditOption41(true);
+  e.setVideoEditOption13(qint16(24));
   e.setVideoEditOutputWidth(qint16(720));
   e.setVideoEditOutputHeight(qint16(480));
 }
 
 void avi(VideoEdit& e) {
   e.setVideoEditOutputFormat(qint16(8));
+  e.setVideoEditOption3(qint16(3));
+  e.setVideoEditOption6(qint16(14));
   e.setVideoEditOption49("320");
   e.setVideoEditOption48("44100");
   e.setVideoEditOutputWidth(qint16(640));
@@ -52,7 +59,20 @@ void avi(VideoEdit& e) {
   e.setVideoEditFrameRate(qint16(25));
 }
 
-const Scenario kScenarios[] = {{"DVD NTSC MPEG-2", dvdNtsc, ".mpg"}, {"AVI MPEG-4/MP3", avi, ".avi"}};
+enum class Peer { SameArguments, PlainTarget };
+
+struct Scenario {
+  const char* name;
+  void (*properties)(VideoEdit&);
+  const char* extension;
+  Peer peer;
+};
+
+const Scenario kScenarios[] = {
+    {"kind 7 DVD MPEG-2 / same ffmpeg arguments", dvdNtsc, ".mpg", Peer::SameArguments},
+    {"kind 8 AVI / same ffmpeg arguments", avi, ".avi", Peer::SameArguments},
+    {"kind 7 DVD MPEG-2 / ffmpeg -target ntsc-dvd", dvdNtsc, ".mpg", Peer::PlainTarget},
+};
 
 struct Cost {
   double wall = 0.0;
@@ -83,11 +103,20 @@ class Meter {
 bool run(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
   process.start(program, arguments);
   return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// Whole job through the control: timeline, start, events, completion.
+void putClip(FfmpegVideoEdit& edit, const QString& clip) {
+  edit.VideoEditClearTimeline();
+  const double duration = edit.VideoEditGetDuration(clip);
+  edit.VideoEditAddVideoClip(clip, 0.0, duration, 0);
+  edit.VideoEditAddAudioClip(clip, 0.0, duration);
+}
+
+// The whole job through the control: timeline, start, events, completion.
 Cost throughControl(const Scenario& scenario, const QString& clip, const QString& output, bool* ok) {
   FfmpegVideoEdit edit;
   scenario.properties(edit);
@@ -99,64 +128,47 @@ Cost throughControl(const Scenario& scenario, const QString& clip, const QString
   });
   QObject::connect(&edit, &VideoEdit::VideoEditConversionFailed, &loop, &QEventLoop::quit);
   const Meter meter;
-  edit.VideoEditClearTimeline();
-  const double duration = edit.VideoEditGetDuration(clip);
-  edit.VideoEditAddVideoClip(clip, 0.0, duration, 0);
-  edit.VideoEditAddAudioClip(clip, 0.0, duration);
+  putClip(edit, clip);
   if (!edit.VideoEditConvertTimeline(output)) return {};
   loop.exec();
   return meter.finish();
 }
 
-// The command alone, with the arguments the control would pass.
+// The command alone: the control's arguments, or the user's plain command.
 Cost throughCommand(const Scenario& scenario, const QString& clip, const QString& output, bool* ok) {
-  FfmpegVideoEdit edit;
-  scenario.properties(edit);
-  const double duration = edit.VideoEditGetDuration(clip);
-  edit.VideoEditAddVideoClip(clip, 0.0, duration, 0);
-  edit.VideoEditAddAudioClip(clip, 0.0, duration);
-  const QStringList arguments = planVideoConversion(edit.timeline(), *edit.currentVideoSettings(), output).arguments;
+  QStringList arguments;
+  if (scenario.peer == Peer::SameArguments) {
+    FfmpegVideoEdit edit;
+    scenario.properties(edit);
+    putClip(edit, clip);
+    arguments = planVideoConversion(edit.timeline(), *edit.currentVideoSettings(), output).arguments;
+  } else {
+    arguments = {"-hide_banner", "-nostdin", "-y", "-i", "file:" + clip, "-target", "ntsc-dvd", "file:" + output};
+  }
   const Meter meter;
   *ok = run(FfmpegVideoEdit::ffmpegProgram(), arguments);
   return meter.finish();
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+struct Spread {
+  double median = 0.0;
+  double min = 0.0;
+  double max = 0.0;
+};
 
-double median(const std::vector<Cost>& costs, double Cost::*field) {
+Spread spreadOf(const std::vector<Cost>& costs, double Cost::*field) {
   std::vector<double> values;
   for (const auto& cost : costs) values.push_back(cost.*field);
-  return median(values);
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {median, values.front(), values.back()};
 }
 
-// Median of the ratios of runs made back to back, which cancels slow drift
-// in the machine's load.
-double pairedRatio(const std::vector<Cost>& control, const std::vector<Cost>& command, double Cost::*field) {
-  std::vector<double> ratios;
-  for (size_t i = 0; i < control.size(); ++i) ratios.push_back(control[i].*field / command[i].*field);
-  return median(ratios);
-}
-
-// Runs both sides `rounds` times, alternating which goes first so that drift
-// in the machine's load falls on both.
-bool measure(const Scenario& scenario, const QString& clip, const QString& folder, int rounds,
-             std::vector<Cost>& control, std::vector<Cost>& command) {
-  for (int round = 0; round < rounds; ++round) {
-    for (int side = 0; side < 2; ++side) {
-      const bool controlSide = (side == 0) == (round % 2 == 0);
-      const QString output = QDir(folder).filePath(QString("out-%1%2").arg(controlSide).arg(scenario.extension));
-      bool ok = false;
-      const Cost cost = controlSide ? throughControl(scenario, clip, output, &ok)
-                                    : throughCommand(scenario, clip, output, &ok);
-      QFile::remove(output);
-      if (!ok) return false;
-      (controlSide ? control : command).push_back(cost);
-    }
-  }
-  return true;
+QString loadAverage() {
+  QFile file("/proc/loadavg");
+  if (!file.open(QIODevice::ReadOnly)) return "unknown";
+  return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
 }
 
 }  // namespace
@@ -166,15 +178,17 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QCommandLineParser parser;
+  parser.setApplicationDescription("VideoEdit control against ffmpeg, in alternating rounds.");
   parser.addHelpOption();
-  parser.addOption({"rounds", "Runs of each side per scenario.", "n", "5"});
-  parser.addOption({"limit", "Largest acceptable ratio control/command.", "ratio", "1.05"});
-  parser.addOption({"seconds", "Length of the test clip.", "s", "10"});
-  parser.addOption({"attempts", "Measurements per scenario before it counts as over the limit.", "n", "3"});
+  parser.addOption({"rounds", "Runs of each side per scenario (at least 7).", "n", "7"});
+  parser.addOption({"seconds", "Length of the test clip.", "s", "60"});
+  parser.addOption({"limit", "Largest acceptable ratio of the medians against the same arguments.", "ratio", "1.05"});
+  parser.addOption({"target-limit", "Largest acceptable ratio of the medians against -target ntsc-dvd.", "ratio",
+                    "1.10"});
   parser.process(app);
-  const int rounds = std::max(1, parser.value("rounds").toInt());
+  const int rounds = std::max(7, parser.value("rounds").toInt());
   const double limit = parser.value("limit").toDouble();
-  const int attempts = std::max(1, parser.value("attempts").toInt());
+  const double targetLimit = parser.value("target-limit").toDouble();
   QTextStream out(stdout);
 
   QString root = qEnvironmentVariable("VANTIRO_TEMP_ROOT");
@@ -195,40 +209,61 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  bool allWithin = true;
+  out << "clip: " << seconds << " s, 640x480 25 fps H.264 + AAC; " << rounds << " rounds per scenario; load average "
+      << loadAverage() << " on " << QThread::idealThreadCount() << " processors\n";
+  const auto cell = [](const Spread& s) {
+    return QString("%1 (%2-%3)").arg(s.median, 0, 'f', 2).arg(s.min, 0, 'f', 2).arg(s.max, 0, 'f', 2);
+  };
   out << QString("%1 %2 %3 %4 %5 %6 %7\n")
-             .arg("scenario", -18)
-             .arg("wall: control", 14)
-             .arg("command", 8)
-             .arg("ratio", 6)
-             .arg("cpu: control", 13)
-             .arg("command", 8)
-             .arg("ratio", 6);
+             .arg("scenario", -44)
+             .arg("side", -8)
+             .arg("wall s: median (min-max)", 26)
+             .arg("cpu s: median (min-max)", 26)
+             .arg("wall ratio", 10)
+             .arg("cpu ratio", 10)
+             .arg("verdict", 8);
+  bool allWithin = true;
   for (const auto& scenario : kScenarios) {
-    // A real overhead shows in every attempt; a burst of load on a shared
-    // machine rarely lasts through three.
-    bool within = false;
-    for (int attempt = 1; attempt <= attempts && !within; ++attempt) {
-      std::vector<Cost> control, command;
-      if (!measure(scenario, clip, work.path(), rounds, control, command)) {
-        out << scenario.name << ": conversion failed\n";
-        return 2;
+    std::vector<Cost> control, command;
+    for (int round = 0; round < rounds; ++round) {
+      for (int side = 0; side < 2; ++side) {
+        const bool controlSide = (side == 0) == (round % 2 == 0);
+        const QString output = QDir(work.path()).filePath(QString("out-%1%2").arg(controlSide).arg(scenario.extension));
+        bool ok = false;
+        const Cost cost = controlSide ? throughControl(scenario, clip, output, &ok)
+                                      : throughCommand(scenario, clip, output, &ok);
+        QFile::remove(output);
+        if (!ok) {
+          out << scenario.name << ": conversion failed\n";
+          return 2;
+        }
+        (controlSide ? control : command).push_back(cost);
       }
-      const double wallRatio = pairedRatio(control, command, &Cost::wall);
-      const double cpuRatio = pairedRatio(control, command, &Cost::cpu);
-      within = cpuRatio <= limit || wallRatio <= limit;
-      out << QString("%1 %2 %3 %4 %5 %6 %7\n")
-                 .arg(attempt == 1 ? scenario.name : "  (again)", -18)
-                 .arg(median(control, &Cost::wall), 14, 'f', 3)
-                 .arg(median(command, &Cost::wall), 8, 'f', 3)
-                 .arg(wallRatio, 6, 'f', 3)
-                 .arg(median(control, &Cost::cpu), 13, 'f', 3)
-                 .arg(median(command, &Cost::cpu), 8, 'f', 3)
-                 .arg(cpuRatio, 6, 'f', 3);
-      out.flush();
     }
+    const Spread controlWall = spreadOf(control, &Cost::wall), commandWall = spreadOf(command, &Cost::wall);
+    const Spread controlCpu = spreadOf(control, &Cost::cpu), commandCpu = spreadOf(command, &Cost::cpu);
+    const double wallRatio = controlWall.median / commandWall.median;
+    const double cpuRatio = controlCpu.median / commandCpu.median;
+    const double allowed = scenario.peer == Peer::SameArguments ? limit : targetLimit;
+    const bool within = wallRatio <= allowed && cpuRatio <= allowed;
     allWithin = allWithin && within;
+    out << QString("%1 %2 %3 %4\n")
+               .arg(scenario.name, -44)
+               .arg("control", -8)
+               .arg(cell(controlWall), 26)
+               .arg(cell(controlCpu), 26);
+    out << QString("%1 %2 %3 %4 %5 %6 %7\n")
+               .arg("", -44)
+               .arg("ffmpeg", -8)
+               .arg(cell(commandWall), 26)
+               .arg(cell(commandCpu), 26)
+               .arg(wallRatio, 10, 'f', 3)
+               .arg(cpuRatio, 10, 'f', 3)
+               .arg(within ? "within" : "OVER", 8);
+    out.flush();
   }
-  out << (allWithin ? "within " : "OVER ") << "the limit " << limit << '\n';
+  out << "load average at the end " << loadAverage() << '\n';
+  out << (allWithin ? "within" : "OVER") << " the limits " << limit << " (same arguments) and " << targetLimit
+      << " (-target ntsc-dvd)\n";
   return allWithin ? 0 : 1;
 }

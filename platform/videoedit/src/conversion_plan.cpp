@@ -84,6 +84,7 @@ class InputList {
     input.path = clip.path;
     input.seekSeconds = seek;
     input.expectedSeconds = reading;
+    input.streamed = clip.media.streamed;
     m_inputs << input;
     m_media << clip.media;
     return index;

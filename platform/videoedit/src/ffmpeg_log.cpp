@@ -82,7 +82,8 @@ int FfmpegLogReader::inputNamedAtStart(const QString& message) const {
 std::optional<QString> FfmpegLogReader::damage(int input, const QString& shown) {
   if (input < 0 || input >= m_inputs.size()) return shown;
   ++m_damage[input];
-  if (m_inputs[input].seekSeconds > 0.0 && m_damage[input] <= kDamageAfterSeek) return std::nullopt;
+  const bool mayBeginInsideAFrame = m_inputs[input].seekSeconds > 0.0 || m_inputs[input].streamed;
+  if (mayBeginInsideAFrame && m_damage[input] <= kDamageLetThrough) return std::nullopt;
   return shown;
 }
 
@@ -91,7 +92,10 @@ std::optional<QString> FfmpegLogReader::line(const QByteArray& text) {
   if (line.message.isEmpty()) return std::nullopt;
   if (line.isError() && line.message != "Conversion failed!") m_lastError = line.shown();
 
-  if (line.message.contains("File ended prematurely")) return line.shown();
+  // The demuxer's words for a file that ends early, or a packet it cuts off.
+  if (line.message.contains("File ended prematurely") || line.message.startsWith("Packet corrupt")) {
+    return line.shown();
+  }
 
   static const QRegularExpression decoding(R"(^Error while decoding stream #(\d+):\d+)");
   if (const auto match = decoding.match(line.message); match.hasMatch()) {
@@ -101,8 +105,8 @@ std::optional<QString> FfmpegLogReader::line(const QByteArray& text) {
   // ffmpeg's own words about an input begin with its name: a corrupt packet
   // or frame (a warning, since ffmpeg goes on), or a read error.
   if (const int input = inputNamedAtStart(line.message); input >= 0) {
-    if (line.message.contains("corrupt")) return damage(input, line.shown());
-    if (line.isError()) return line.shown();
+    if (line.message.contains("corrupt decoded frame")) return damage(input, line.shown());
+    if (line.message.contains("corrupt input packet") || line.isError()) return line.shown();
     return std::nullopt;
   }
 

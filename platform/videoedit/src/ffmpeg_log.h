@@ -14,10 +14,12 @@ namespace vantiro::videoedit {
 // Judges a conversion's inputs from ffmpeg's log as it comes (the log of
 // "-loglevel repeat+level+verbose"). ffmpeg carries on over damage and ends
 // well even when an input stops early, so this is where damage fails the job:
-// - a cut-short input ("File ended prematurely") and a read error fail it;
-// - a corrupt packet or frame and a frame that cannot be decoded fail it,
-//   except for the few that follow a seek into the input: a seek can land
-//   inside a frame, and what it damages lies in the dropped lead-in;
+// - a cut-short input ("File ended prematurely"), a packet the file cuts off
+//   ("Packet corrupt", "corrupt input packet") and a read error fail it;
+// - a frame that cannot be decoded, or decodes damaged, fails it, except for
+//   a few where reading can begin inside a frame: after a seek (what that
+//   damages lies in the dropped lead-in), and in a stream of packs that
+//   begins inside one (the later parts of a DVD title);
 // - at the end, an input that gave well less than its clip fails it.
 class FfmpegLogReader {
  public:
@@ -34,9 +36,9 @@ class FfmpegLogReader {
   // ffmpeg's last error line, for a failure that ffmpeg reports itself.
   QString lastError() const { return m_lastError; }
 
-  // Damaged frames let through per input after a seek: a second's worth of
-  // frames of the shortest common kind.
-  static constexpr int kDamageAfterSeek = 64;
+  // Damaged frames let through per input where reading can begin inside a
+  // frame: a second's worth of frames of the shortest common kind.
+  static constexpr int kDamageLetThrough = 64;
 
  private:
   std::optional<QString> line(const QByteArray& text);

@@ -59,6 +59,9 @@ MediaInfo probeUncached(const QString& path) {
     return info;
   }
   info.opened = true;
+  static const QStringList streamedFormats{"mpeg", "mpegts", "mpegtsraw", "mpegvideo", "m4v", "h264", "hevc",
+                                           "mp3", "mp2", "ac3", "eac3", "aac", "dts"};
+  info.streamed = context->iformat && streamedFormats.contains(QString::fromLatin1(context->iformat->name));
   if (context->duration != AV_NOPTS_VALUE && context->duration > 0) {
     info.durationSeconds = static_cast<double>(context->duration) / AV_TIME_BASE;
   }

@@ -17,8 +17,23 @@ using namespace vantiro::videoedit::testing;
 
 namespace {
 
-const QStringList kTestPicture{"-f", "lavfi", "-i", "testsrc=duration=4:size=320x240:rate=25"};
-const QStringList kTestSound{"-f", "lavfi", "-i", "sine=frequency=440:duration=4:sample_rate=44100"};
+QStringList testSources(int seconds) {
+  const QString duration = QString::number(seconds);
+  return {"-f", "lavfi", "-i", "testsrc=duration=" + duration + ":size=320x240:rate=25", "-f", "lavfi", "-i",
+          "sine=frequency=440:duration=" + duration + ":sample_rate=44100"};
+}
+
+// Keeps the second half of a program stream from a pack boundary on, as the
+// later parts of a DVD title are cut: it begins inside a picture group and a
+// sound frame.
+bool keepSecondHalf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray data = file.readAll();
+  file.close();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(data.mid(data.size() / 2 / 2048 * 2048)) > 0;
+}
 
 void setMp4(VideoEdit& edit) {
   edit.setVideoEditOutputFormat(10);
@@ -55,26 +70,31 @@ double streamSeconds(const QJsonObject& probe, const QString& type) {
 // Every container the forms take, trimmed from its start, from inside the
 // first second (read from the start) and from further in (read after a seek).
 // MPEG program streams cut their sound frames across packs, so a seek lands
-// inside a frame there.
+// inside a frame there, and a later part of a title begins inside one.
 TEST(VideoEditTrim, TakesTheSpanOfEveryContainerFromAnyStart) {
   ensureApplication();
   const QDir folder(freshFolder("trim"));
   const struct {
     const char* name;
     QStringList codecs;
+    bool laterPart = false;
   } sources[] = {
       {"program-mp2.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpeg"}},
       {"dvd-ac3.vob", {"-c:v", "mpeg2video", "-c:a", "ac3", "-ar", "48000", "-f", "dvd"}},
       {"clip.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}},
       {"clip.mkv", {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "libvorbis"}},
       {"clip.avi", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}},
+      {"title-part2.vob", {"-c:v", "mpeg2video", "-c:a", "ac3", "-ar", "48000", "-f", "dvd"}, true},
   };
   const double starts[] = {0.0, 0.6, 2.2};
   const double span = 1.2;
   const double frame = 1.0 / 25;
   for (const auto& source : sources) {
     const QString path = folder.filePath(source.name);
-    ASSERT_TRUE(makeMedia(path, kTestPicture + kTestSound + source.codecs)) << source.name;
+    ASSERT_TRUE(makeMedia(path, testSources(source.laterPart ? 8 : 4) + source.codecs)) << source.name;
+    if (source.laterPart) {
+      ASSERT_TRUE(keepSecondHalf(path));
+    }
     for (const double start : starts) {
       const std::string what = std::string(source.name) + " from " + std::to_string(start);
       FfmpegVideoEdit edit;

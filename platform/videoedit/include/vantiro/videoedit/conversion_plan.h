@@ -50,6 +50,7 @@ struct PlannedInput {
   double expectedSeconds = 0.0;  // how much the file holds from there within the clip, lead-in included
   double frameRate = 0.0;        // of the picture read from it; 0 when none is read or its rate is unknown
   int sampleRate = 0;            // of the sound read from it; 0 when none is read or its rate is unknown
+  bool streamed = false;         // the file may begin inside a frame (see MediaInfo::streamed)
 };
 
 // The ffmpeg argument list of one conversion, the output length its progress

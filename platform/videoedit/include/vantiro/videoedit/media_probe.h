@@ -19,6 +19,10 @@ struct MediaInfo {
   int sampleRate = 0;          // of the sound
   double videoSeconds = 0.0;   // length of the picture stream alone
   double audioSeconds = 0.0;   // length of the sound stream alone
+  // A stream of packs or packets (MPEG program or transport stream, a bare
+  // elementary stream) rather than a file of whole frames: it may begin inside
+  // a frame, as the later parts of a DVD title and broadcast recordings do.
+  bool streamed = false;
 
   // The frame as it is shown, width over height; 0 without a picture.
   double displayAspect() const { return height > 0 ? sampleAspect * width / height : 0.0; }
