@@ -202,9 +202,11 @@ TEST_F(ConverterJobTest, RowsThatCannotBeConvertedEndTheJob) {
        nullptr, 1, {}, {"AVI - Camera and Flip video - only the DivX Codec is required"}, "Conversion Cancelled"},
       {"failure at row 2",
        [](ConverterJobTest&, FormVideoConverter*, const QStringList&) {},
-       [](ConverterJobTest&, FormVideoConverter* form) {
+       [](ConverterJobTest& t, FormVideoConverter* form) {
+         t.writeFile(t.folder("out") + "/a.mpg", "row 1");  // what the control wrote for row 1
          fake(form).fireCompletion();
          fake(form).fireFailure("ffmpeg: Invalid data found when processing input");
+         EXPECT_EQ(t.readFile(t.folder("out") + "/a.mpg"), "row 1");
        },
        2, {}, {"FLV - Flash and You Tube"}, "Conversion Cancelled"},
   };
