@@ -29,7 +29,7 @@ VideoFileList::VideoFileList(QWidget* parent) : QTreeWidget(parent) {
   viewport()->setAcceptDrops(true);  // drops arrive at the viewport
   setDropIndicatorShown(false);
   setDragDropMode(QAbstractItemView::DropOnly);
-  header()->resizeSection(kFileColumn, 220);
+  header()->resizeSection(kFileColumn, 260);
 }
 
 void VideoFileList::addFileRow(const QString& path, const QString& name) {

@@ -4,6 +4,7 @@
 
 #include "vantiro/forms/float_progress_bar.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 
 namespace vantiro::video::testing {
@@ -202,9 +203,11 @@ TEST_F(ConverterJobTest, RowsThatCannotBeConvertedEndTheJob) {
        nullptr, 1, {}, {"AVI - Camera and Flip video - only the DivX Codec is required"}, "Conversion Cancelled"},
       {"failure at row 2",
        [](ConverterJobTest&, FormVideoConverter*, const QStringList&) {},
-       [](ConverterJobTest&, FormVideoConverter* form) {
+       [](ConverterJobTest& t, FormVideoConverter* form) {
+         t.writeFile(t.folder("out") + "/a.mpg", "row 1");  // what the control wrote for row 1
          fake(form).fireCompletion();
          fake(form).fireFailure("ffmpeg: Invalid data found when processing input");
+         EXPECT_EQ(t.readFile(t.folder("out") + "/a.mpg"), "row 1");
        },
        2, {}, {"FLV - Flash and You Tube"}, "Conversion Cancelled"},
   };
@@ -287,14 +290,15 @@ TEST_F(ConverterJobTest, PowerOffOnlyForAJobThatRan) {
     bool quickTime;
     std::function<void(FormVideoConverter*)> run;
     int requests;
+    bool tickedInDialog;  // otherwise the request is an old one, left from an earlier job
   };
   auto watcher = answerCodecHelp();
   const Case cases[] = {
-      {"finished", true, true, [](FormVideoConverter* form) { fake(form).fireCompletion(); }, 1},
-      {"cancelled mid-job", true, true, [](FormVideoConverter* form) { form->Cancel(); }, 1},
-      {"folder picker cancelled", false, true, [](FormVideoConverter*) {}, 0},
-      {"QuickTime missing", true, false, [](FormVideoConverter*) {}, 0},
-      {"refused at the first row", true, true, nullptr, 0},
+      {"finished", true, true, [](FormVideoConverter* form) { fake(form).fireCompletion(); }, 1, true},
+      {"cancelled mid-job", true, true, [](FormVideoConverter* form) { form->Cancel(); }, 1, true},
+      {"folder picker cancelled", false, true, [](FormVideoConverter*) {}, 0, false},
+      {"QuickTime missing", true, false, [](FormVideoConverter*) {}, 0, false},
+      {"refused at the first row", true, true, nullptr, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,8 +312,13 @@ TEST_F(ConverterJobTest, PowerOffOnlyForAJobThatRan) {
     fake(form).quickTimeAnswer = c.quickTime;
     form->ComboOutputType->setCurrentText("MP4");
     if (!c.run) fake(form).convertAnswer = false;
-    shell.shutDown = true;  // ticked in this job's dialog, or left from an earlier job
+    shell.shutDown = !c.tickedInDialog;
     form->Convert();
+    if (c.tickedInDialog) {
+      ASSERT_NE(statusDialog(), nullptr);
+      statusDialog()->CheckShutDown->setChecked(true);  // as the user ticks it
+      EXPECT_TRUE(shell.shutDown);
+    }
     if (c.run) c.run(form);
     QCoreApplication::processEvents();
     EXPECT_EQ(powerOff.requests, c.requests);
