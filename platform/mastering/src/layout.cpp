@@ -10,6 +10,9 @@
 #include "volume_descriptors.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <optional>
 
@@ -150,7 +153,8 @@ Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
 
   Addresses at;
   placeMetadata(trees, at, settings);
-  std::vector<Segment> dataSegments = placeData(compilation, settings);
+  std::vector<Segment> dataSegments =
+      placeData(compilation, settings, trees.boot ? std::optional<std::size_t>(trees.bootItem) : std::nullopt);
   if (trees.udf) at.lastAnchor = allocate(1);
   end_ = cursor_;
   if (end_ > 0xFFFFFFFFULL) throw MasteringError(ErrorKind::Settings, "The image is too large");
@@ -224,10 +228,17 @@ void Layout::placeMetadata(Trees& trees, Addresses& at, const ImageSettings& set
   }
 }
 
-std::vector<Layout::Segment> Layout::placeData(const Compilation& compilation, const ImageSettings& settings) {
-  // Each item once: the DVD-Video files first when asked, then the rest in the order of the tree.
+std::vector<Layout::Segment> Layout::placeData(const Compilation& compilation, const ImageSettings& settings,
+                                               std::optional<std::size_t> bootItem) {
+  // Each item once: the boot image first, so that it lies inside the UDF
+  // partition ahead of the files (readers of UDF take blocks that no file
+  // holds between the last file and the closing anchor for a damaged image);
+  // then the DVD-Video files when asked; then the rest in the order of the tree.
   std::vector<DvdPlacement> order;
-  if (settings.dvdVideo) order = planDvdVideo(compilation.root(), data_, reader_);
+  if (bootItem) order.push_back({*bootItem, std::nullopt});
+  if (settings.dvdVideo) {
+    for (const auto& p : planDvdVideo(compilation.root(), data_, reader_)) order.push_back(p);
+  }
   std::vector<bool> placed(data_.items.size(), false);
   for (const auto& p : order) placed[p.item] = true;
   for (std::size_t i = 0; i < data_.items.size(); ++i) {
@@ -360,6 +371,107 @@ void Layout::read(std::uint64_t index, std::uint32_t count, std::byte* out) {
     p += n * kBlockSize;
     lba += n;
   }
+}
+
+}  // namespace vantiro::mastering
+
+namespace vantiro::mastering {
+namespace {
+
+constexpr std::uint64_t kCopyPiece = 64ULL << 20;  // progress and cancelling between pieces
+
+void writeAll(int fd, const std::string& path, const std::byte* data, std::size_t length, std::uint64_t at) {
+  for (std::size_t done = 0; done < length;) {
+    const ssize_t n = ::pwrite(fd, data + done, length - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw MasteringError(ErrorKind::OutputFile, std::strerror(errno), path);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void Layout::copyDiskFile(const DataItem& item, int fd, std::uint64_t at, std::vector<std::byte>& buffer,
+                          const std::function<void(std::uint64_t)>& advance) {
+  const std::string& path = item.source.diskPath;
+  std::string problem;
+  std::uint64_t done = 0;
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    problem = std::strerror(errno);
+  } else {
+    bool kernelCopy = true;
+    while (done < item.size) {
+      const std::uint64_t want = std::min(item.size - done, kCopyPiece);
+      ssize_t n;
+      if (kernelCopy) {
+        loff_t from = static_cast<loff_t>(done), to = static_cast<loff_t>(at + done);
+        n = ::copy_file_range(in, &from, fd, &to, want, 0);
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+          throw MasteringError(ErrorKind::OutputFile, std::strerror(errno), path);
+        }
+        if (n < 0 && errno != EINTR) {
+          // Not between these files (or a read error): the same range through
+          // memory, where a failing read and a failing write are told apart.
+          kernelCopy = false;
+          continue;
+        }
+      } else {
+        n = ::pread(in, buffer.data(), std::min<std::uint64_t>(want, buffer.size()), static_cast<off_t>(done));
+        if (n > 0) writeAll(fd, path, buffer.data(), static_cast<std::size_t>(n), at + done);
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        problem = std::strerror(errno);
+        break;
+      }
+      if (n == 0) {
+        problem = "The file became shorter while it was written";
+        break;
+      }
+      done += static_cast<std::uint64_t>(n);
+      advance(at + done);
+    }
+    ::close(in);
+  }
+  if (!problem.empty()) {
+    // What could not be read stays a hole: zeros in the new file.
+    if (!onProblem || !onProblem(FileProblem{path, problem})) {
+      throw MasteringError(ErrorKind::SourceFile, problem, path);
+    }
+  }
+}
+
+void Layout::writeNewFile(int fd, const std::string& path, const WriteProgress& progress) {
+  const std::uint64_t base = start_ * kBlockSize;
+  const std::uint64_t total = blockCount();
+  std::uint64_t reported = 0;
+  auto advance = [&](std::uint64_t byteEnd) {
+    const std::uint64_t blocks = (byteEnd - base + kBlockSize - 1) / kBlockSize;
+    if (blocks <= reported) return;
+    reported = std::min(blocks, total);
+    if (progress && !progress(reported, total)) throw MasteringError(ErrorKind::Cancelled, "Cancelled");
+  };
+  std::vector<std::byte> buffer(1 << 20);
+  for (const Segment& s : segments_) {
+    const std::uint64_t at = s.first * kBlockSize - base;
+    if (s.bytes) {
+      writeAll(fd, path, reinterpret_cast<const std::byte*>(s.bytes->data()), s.bytes->size(), at);
+    } else if (data_.items[s.item].source.isOnDisk()) {
+      copyDiskFile(data_.items[s.item], fd, at, buffer, [&](std::uint64_t end) { advance(base + end); });
+    } else {
+      // Data of another medium goes through its block reader.
+      const std::uint64_t blocksPerChunk = buffer.size() / kBlockSize;
+      for (std::uint64_t b = 0; b < s.blocks; b += blocksPerChunk) {
+        const auto n = static_cast<std::uint32_t>(std::min(blocksPerChunk, s.blocks - b));
+        read(s.first - start_ + b, n, buffer.data());
+        writeAll(fd, path, buffer.data(), std::size_t(n) * kBlockSize, at + b * kBlockSize);
+        advance(base + at + (b + n) * kBlockSize);
+      }
+    }
+    advance(base + at + s.blocks * kBlockSize);
+  }
+  advance(base + total * kBlockSize);
 }
 
 }  // namespace vantiro::mastering
