@@ -379,6 +379,16 @@ namespace vantiro::mastering {
 namespace {
 
 constexpr std::uint64_t kCopyPiece = 64ULL << 20;  // progress and cancelling between pieces
+constexpr std::uint64_t kKernelCopyMin = 1ULL << 20;
+constexpr std::size_t kStagingBytes = 1 << 20;
+
+bool allZero(const std::byte* p, std::size_t n) {
+  static const std::byte zeros[kBlockSize] = {};
+  for (std::size_t i = 0; i < n; i += kBlockSize) {
+    if (std::memcmp(p + i, zeros, kBlockSize) != 0) return false;
+  }
+  return true;
+}
 
 void writeAll(int fd, const std::string& path, const std::byte* data, std::size_t length, std::uint64_t at) {
   for (std::size_t done = 0; done < length;) {
@@ -443,35 +453,38 @@ void Layout::copyDiskFile(const DataItem& item, int fd, std::uint64_t at, std::v
 }
 
 void Layout::writeNewFile(int fd, const std::string& path, const WriteProgress& progress) {
-  const std::uint64_t base = start_ * kBlockSize;
   const std::uint64_t total = blockCount();
   std::uint64_t reported = 0;
   auto advance = [&](std::uint64_t byteEnd) {
-    const std::uint64_t blocks = (byteEnd - base + kBlockSize - 1) / kBlockSize;
+    const std::uint64_t blocks = std::min((byteEnd + kBlockSize - 1) / kBlockSize, total);
     if (blocks <= reported) return;
-    reported = std::min(blocks, total);
+    reported = blocks;
     if (progress && !progress(reported, total)) throw MasteringError(ErrorKind::Cancelled, "Cancelled");
   };
-  std::vector<std::byte> buffer(1 << 20);
-  for (const Segment& s : segments_) {
-    const std::uint64_t at = s.first * kBlockSize - base;
-    if (s.bytes) {
-      writeAll(fd, path, reinterpret_cast<const std::byte*>(s.bytes->data()), s.bytes->size(), at);
-    } else if (data_.items[s.item].source.isOnDisk()) {
-      copyDiskFile(data_.items[s.item], fd, at, buffer, [&](std::uint64_t end) { advance(base + end); });
-    } else {
-      // Data of another medium goes through its block reader.
-      const std::uint64_t blocksPerChunk = buffer.size() / kBlockSize;
-      for (std::uint64_t b = 0; b < s.blocks; b += blocksPerChunk) {
-        const auto n = static_cast<std::uint32_t>(std::min(blocksPerChunk, s.blocks - b));
-        read(s.first - start_ + b, n, buffer.data());
-        writeAll(fd, path, buffer.data(), std::size_t(n) * kBlockSize, at + b * kBlockSize);
-        advance(base + at + (b + n) * kBlockSize);
-      }
+  // Metadata, small files and data of other media go through the block
+  // reader in large writes; chunks of zeros stay holes.
+  std::vector<std::byte> buffer(kStagingBytes);
+  std::uint64_t pending = 0;  // first block not yet written
+  auto writeThrough = [&](std::uint64_t end) {
+    while (pending < end) {
+      const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size() / kBlockSize, end - pending));
+      const std::size_t bytes = std::size_t(n) * kBlockSize;
+      read(pending, n, buffer.data());
+      if (!allZero(buffer.data(), bytes)) writeAll(fd, path, buffer.data(), bytes, pending * kBlockSize);
+      pending += n;
+      advance(pending * kBlockSize);
     }
-    advance(base + at + s.blocks * kBlockSize);
+  };
+  // Large files go from file to file inside the kernel.
+  for (const Segment& s : segments_) {
+    if (s.bytes || !data_.items[s.item].source.isOnDisk() || data_.items[s.item].size < kKernelCopyMin) continue;
+    const std::uint64_t first = s.first - start_;
+    writeThrough(first);
+    copyDiskFile(data_.items[s.item], fd, first * kBlockSize, buffer, advance);
+    pending = first + s.blocks;  // the last block's tail is a hole: zeros
+    advance(pending * kBlockSize);
   }
-  advance(base + total * kBlockSize);
+  writeThrough(total);
 }
 
 }  // namespace vantiro::mastering
