@@ -62,6 +62,9 @@ int32_t CDVDBuilder::RunBuild(DVDB_ProgressCallback callback) {
   if (const int32_t result = Validate(*m_settings); result != kOk) {
     return result;
   }
+  if (const int32_t result = ValidateButtonFrames(*m_settings); result != kOk) {
+    return result;
+  }
   if (const int32_t result = CleanOutputFolder(*m_settings); result != kOk) {
     return result;
   }

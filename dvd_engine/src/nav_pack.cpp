@@ -24,10 +24,10 @@ bool HasTime(const VobuInfo& vobu) { return vobu.startTime >= 0.0; }
 int64_t TicksAfterCellStart(const CellInfo& cell, int32_t vobuIndex) {
   const VobuInfo& first = cell.vobus.front();
   const VobuInfo& vobu = Vobu(cell, vobuIndex);
-  if (!HasTime(first) || !HasTime(vobu) || vobu.StartPts() < first.StartPts()) {
+  if (!HasTime(first) || !HasTime(vobu) || vobu.startTicks < first.startTicks) {
     return -1;
   }
-  return int64_t{vobu.StartPts()} - int64_t{first.StartPts()};
+  return vobu.startTicks - first.startTicks;
 }
 
 uint32_t Offset(const CellInfo& cell, int32_t from, int32_t to) {
@@ -197,11 +197,8 @@ int32_t FillNavPack(int32_t partIndex, int32_t outputLbn, uint8_t* pack, const C
   if (vobuIndex == cell.lastVideoVobu && cell.duration > -0.1) {
     PutTicks(pack + 65, first.startTime + cell.duration);
   }
-  double vobuSeconds = 0;
-  double firstSeconds = 0;
-  Ticks90kToSeconds(vobu.startPts, &vobuSeconds);
-  Ticks90kToSeconds(first.startPts, &firstSeconds);
-  const double elapsed = vobuSeconds > firstSeconds ? vobuSeconds - firstSeconds : 0.0;
+  // On the unwrapped time line, so a cell running across the stream's clock wrap keeps counting.
+  const double elapsed = vobu.startTime > first.startTime ? vobu.startTime - first.startTime : 0.0;
   uint8_t eltm[4] = {};
   if (EncodeBcdTime(elapsed, source.video.standard == kPal ? kFrames25 : kFrames30, eltm) != 0) {
     std::memset(eltm, 0, sizeof eltm);

@@ -1,8 +1,11 @@
 #include "output_cleanup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "model.h"
 #include "ostrevane/error_codes.h"
 #include "utf16.h"
+#include "vob_source.h"
 
 namespace ostrevane {
 namespace {
@@ -63,6 +67,38 @@ bool IsReadOnlyFile(const std::string& path) {
          (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The names this model's build may write. A movie's later VOB parts are
+// counted only when its size leaves room for them (at most 1 GiB per part).
+std::vector<std::string> NamesToWrite(const CDVDSettings& settings) {
+  std::vector<std::string> names{"VIDEO_TS.IFO", "VIDEO_TS.BUP"};
+  auto hasMenu = [](const CDVDMenu& menu) { return menu.id > 0 && FileExists(menu.videoFile); };
+  if (hasMenu(settings.mainMenu)) {
+    names.emplace_back("VIDEO_TS.VOB");
+  }
+  for (int32_t t = 1; t <= settings.titleCount; ++t) {
+    const CDVDTitle& title = settings.Title(t);
+    auto name = [t](int m, const char* ext) {
+      char text[32];
+      std::snprintf(text, sizeof text, "VTS_%02d_%d.%s", static_cast<int>(t), m, ext);
+      return std::string(text);
+    };
+    names.push_back(name(0, "IFO"));
+    names.push_back(name(0, "BUP"));
+    if (hasMenu(title.menu)) {
+      names.push_back(name(0, "VOB"));
+    }
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(std::filesystem::path(ToUtf8(title.movieFile)), error);
+    for (int part = 1; part <= kMaxParts; ++part) {
+      if (part > 1 && (error || size <= uint64_t(part - 1) * kPartLimitBytes)) {
+        break;
+      }
+      names.push_back(name(part, "VOB"));
+    }
+  }
+  return names;
+}
+
 }  // namespace
 
 bool IsEngineOutputName(std::string_view name) {
@@ -96,25 +132,45 @@ int32_t CleanOutputFolder(const CDVDSettings& settings) {
     return folder.empty() || folder.back() == '/' ? folder + entry.nativeName : folder + '/' + entry.nativeName;
   };
 
+  // Every refusal comes before the first deletion, so a refused build leaves
+  // the earlier build whole: a build must never delete what it reads, a
+  // read-only file stays, and a sub-folder that holds the place of a file
+  // this build writes would stop it half-way.
+  const std::vector<std::string> toWrite = NamesToWrite(settings);
+  const std::vector<std::u16string> inputs = ModelInputs(settings);
   std::vector<const FolderEntry*> doomed;
   for (const FolderEntry& entry : entries) {
-    if (!entry.isDirectory && IsEngineOutputName(entry.nativeName)) {
-      doomed.push_back(&entry);
+    const std::string path = fullPath(entry);
+    if (entry.isDirectory) {
+      if (std::find(toWrite.begin(), toWrite.end(), entry.nativeName) != toWrite.end()) {
+        SetErrorFile(FromUtf8(path));
+        return kErrDeleteFailed;
+      }
+      continue;
     }
-  }
-  // Refuse before anything is gone: a build must never delete what it reads.
-  const std::vector<std::u16string> inputs = ModelInputs(settings);
-  for (const FolderEntry* entry : doomed) {
+    if (!IsEngineOutputName(entry.nativeName)) {
+      continue;
+    }
     for (const std::u16string& input : inputs) {
-      if (SameFile(fullPath(*entry), input)) {
-        SetErrorFile(FromUtf8(fullPath(*entry)));
+      if (SameFile(path, input)) {
+        SetErrorFile(FromUtf8(path));
         return kErrDeleteFailed;
       }
     }
+    if (IsReadOnlyFile(path)) {
+      SetErrorFile(FromUtf8(path));
+      return kErrDeleteFailed;
+    }
+    doomed.push_back(&entry);
+  }
+  // Removing a name needs a writable folder.
+  if (!doomed.empty() && ::access(folder.c_str(), W_OK | X_OK) != 0) {
+    SetErrorFile(FromUtf8(fullPath(*doomed.front())));
+    return kErrDeleteFailed;
   }
   for (const FolderEntry* entry : doomed) {
     const std::string path = fullPath(*entry);
-    if (IsReadOnlyFile(path) || !DeleteNativeFile(path)) {
+    if (!DeleteNativeFile(path)) {
       SetErrorFile(FromUtf8(path));
       return kErrDeleteFailed;
     }

@@ -209,11 +209,14 @@ void MeasureAudioPack(const uint8_t* pack, PackKind kind, AudioStreamInfo& audio
   }
 }
 
-bool VideoPackPts(const uint8_t* pack, uint8_t* pts) {
+bool VideoPackPts(const uint8_t* pack, int64_t* pts) {
   if ((pack[kPesFlags] & 0x80) == 0 || pack[kHeaderDataLength] < 5) {
     return false;
   }
-  PtsFieldToU32(pack + 23, pts);
+  // 3 + 15 + 15 bits between marker bits.
+  const uint8_t* f = pack + 23;
+  *pts = (int64_t{(f[0] >> 1) & 7} << 30) | (int64_t{f[1]} << 22) | (int64_t{f[2] >> 1} << 15) |
+         (int64_t{f[3]} << 7) | (f[4] >> 1);
   return true;
 }
 

@@ -45,8 +45,7 @@ int32_t CheckSequenceHeader(VideoInfo* video, const uint8_t* pack);
 // values it cannot find keep what audio held.
 void MeasureAudioPack(const uint8_t* pack, PackKind kind, AudioStreamInfo& audio);
 
-// The low 32 bits of a video pack's PTS, big-endian; false when its PES
-// header carries none.
-bool VideoPackPts(const uint8_t* pack, uint8_t* pts);
+// All 33 bits of a video pack's PTS; false when its PES header carries none.
+bool VideoPackPts(const uint8_t* pack, int64_t* pts);
 
 }  // namespace ostrevane

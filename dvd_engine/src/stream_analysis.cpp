@@ -3,7 +3,6 @@
 // files, cells and their durations.
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "build_progress.h"
@@ -22,6 +21,9 @@ namespace {
 // reads the 1.3 GB benchmark stream several times faster than 2 MB blocks.
 constexpr size_t kReadSectors = 32;
 constexpr double kLastVobuLength = 0.4;
+constexpr double kTicksPerSecond = 90000.0;
+constexpr int64_t kPtsModulus = int64_t{1} << 33;  // the stream's clock wraps here (about 26.5 hours)
+constexpr int64_t kPtsHalfRange = int64_t{1} << 32;
 
 int32_t FileError(const std::u16string& fileName, int32_t code) {
   SetErrorFile(fileName);
@@ -36,6 +38,12 @@ int AnalyzePhase(bool isMenu, bool isMainMenu) {
 }
 
 }  // namespace
+
+void VobuInfo::SetStartTicks(int64_t ticks) {
+  startTicks = ticks;
+  WriteBE32(startPts, static_cast<uint32_t>(ticks));
+  startTime = ticks == 0 ? -1.0 : static_cast<double>(ticks) / kTicksPerSecond;
+}
 
 CVobSource::CVobSource() {
   video.standard = kNtsc;
@@ -131,7 +139,7 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, b
   // here too, so the VOBU pass needs no seek back into the file.
   struct FirstVideo {
     bool hasPts = false;
-    uint8_t pts[4] = {};
+    int64_t pts = 0;  // 33 bits, as the stream carries it
   };
   std::vector<FirstVideo> firstVideos;  // one per navigation pack
   bool awaitingVideo = false;
@@ -139,6 +147,7 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, b
   int32_t read = 0;
   bool videoChecked = false;
   bool audioSeen = false;
+  bool anyVideo = false;
   for (;;) {
     const int64_t got = file.Read(block.data(), block.size());
     if (got < 0) {
@@ -164,10 +173,11 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, b
         awaitingVideo = true;
       }
       if (pc.kind == kPackVideo && awaitingVideo) {
-        firstVideos.back().hasPts = VideoPackPts(pack, firstVideos.back().pts);
+        firstVideos.back().hasPts = VideoPackPts(pack, &firstVideos.back().pts);
         awaitingVideo = false;
       }
       kinds[static_cast<size_t>(read)] = pc.kind;
+      anyVideo = anyVideo || pc.kind == kPackVideo;
       if (pc.kind == kPackVideo && !videoChecked) {
         const int32_t check = CheckSequenceHeader(&video, pack);
         if (check < 0) {
@@ -189,12 +199,28 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, b
       break;
     }
   }
+  // A stream that shrank since its size was taken: what is missing cannot be
+  // analysed, and the title would silently lose its end.
+  if (read < sectors) {
+    return FileError(fileName, kErrReadFailed);
+  }
   if (navCount == 0) {
     return FileError(fileName, kErrBadMpegStream);
   }
+  // A title or menu without pictures has nothing to play.
+  if (!anyVideo) {
+    return FileError(fileName, kErrBadMpegStream);
+  }
 
-  // VOBU pass: the first video pack of each VOBU gives its start time.
+  // VOBU pass: the first video pack of each VOBU gives its start time. The
+  // 33-bit time stamps are unwrapped onto one running time line: a step
+  // forward of less than half the clock's range is taken modulo the range
+  // (so a wrap is a small step forward), anything else is a jump back that no
+  // time of the title could be built from.
   std::vector<VobuInfo> vobus;
+  bool timed = false;
+  int64_t lastPts = 0;
+  int64_t lastTicks = 0;
   try {
     vobus.reserve(static_cast<size_t>(navCount));
   } catch (const std::bad_alloc&) {
@@ -222,8 +248,18 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, b
       if (!first.hasPts) {
         return FileError(fileName, kErrBadMpegStream);  // no start time to give the VOBU
       }
-      std::memcpy(vobu.startPts, first.pts, sizeof vobu.startPts);
-      Ticks90kToSeconds(vobu.startPts, &vobu.startTime);
+      int64_t ticks = first.pts;
+      if (timed) {
+        const int64_t step = (first.pts - lastPts + kPtsModulus) % kPtsModulus;
+        if (step >= kPtsHalfRange) {
+          return FileError(fileName, kErrBadMpegStream);
+        }
+        ticks = lastTicks + step;
+      }
+      timed = true;
+      lastPts = first.pts;
+      lastTicks = ticks;
+      vobu.SetStartTicks(ticks);
       vobu.hasVideo = 1;
     }
     vobus.push_back(vobu);

@@ -28,12 +28,19 @@ struct VobuInfo {
   int32_t lastSector = 0;
   uint8_t startPts[4] = {};     // low 32 bits of the first video pack's PTS, big-endian; 0 without video
   int32_t lastVideoSector = 0;  // 0 without video
-  double startTime = -1.0;      // seconds; -1.0 without video or with PTS 0
+  // The first video pack's PTS on a time line that keeps running where the
+  // stream's 33-bit clock wraps; every time span of the analysis is taken from
+  // it. 0 without video.
+  int64_t startTicks = 0;
+  double startTime = -1.0;      // startTicks in seconds; -1.0 without video or with PTS 0
   uint8_t hasVideo = 0;
   int32_t outNavLbn = 0;   // written by WriteVob
   int32_t outLastLbn = 0;  // written by WriteVob, subpicture packs included
 
   uint32_t StartPts() const { return ReadBE32(startPts); }
+  // Sets the start from an unwrapped PTS: the time line, the stream's low 32
+  // bits and the seconds.
+  void SetStartTicks(int64_t ticks);
 };
 
 struct CellInfo {

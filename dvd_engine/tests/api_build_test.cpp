@@ -39,6 +39,16 @@ TEST_F(EngineBuildTest, RefusalsComeInOrderBeforeTheFolderIsTouched) {
   ASSERT_EQ(engine.AddMainMenu(U16(menuVideo).c_str()), 1);
   EXPECT_EQ(engine.Build(nullptr), -2002);
   EXPECT_EQ(ErrorText(-2002), u"No button found in main menu!");
+
+  // A button the add-call accepts but the NTSC picture cannot hold: 599 x 399
+  // pixels at 678, 534 would end at column 1277 and line 933.
+  const fs::path mask = dir / "big.bmp";
+  WriteBytes(mask, MakeBmp24(599, 399, [](int32_t, int32_t) { return 0xFFFFFFu; }));
+  ASSERT_EQ(engine.AddMenuBtn(1, 678, 534, 0, 0, 1, 1, U16(mask).c_str()), 0);
+  ASSERT_EQ(engine.AddMenuBtn(3001, 100, 100, 200, 200, 1, 1, nullptr), 0);
+  EXPECT_EQ(engine.Build(nullptr), -2012);
+  EXPECT_EQ(ErrorText(-2012), u"Invalid button position!");
+  EXPECT_TRUE(fs::exists(out / "VIDEO_TS.IFO"));
 }
 
 TEST_F(EngineBuildTest, CleanupKeepsForeignFilesAndFolders) {

@@ -78,6 +78,36 @@ TEST_F(EngineEndToEnd, NtscTitleWithChaptersPlaysAtOnceAndWhole) {
   EXPECT_EQ(trace.titleBlocks.at(1), TitleVobSectors(out, 1));
 }
 
+// Broadcast captures start anywhere on the 33-bit clock and may wrap: the
+// disc must come out as if the same stream started near zero.
+TEST_F(EngineEndToEnd, TimeStampsHighOrWrappingGiveTheSameTimes) {
+  const fs::path plain = MakeDvdStream(dir, "plain.mpg", Tv::kNtsc, 8);
+  const std::vector<std::string> chapters{"--chapters", "0,2.5,5"};
+  Build({"--title", plain.string(), chapters[0], chapters[1]});
+  const std::string expected = Lsdvd();
+  const std::vector<uint8_t> expectedIfo = ReadBytes(out / "VTS_01_0.IFO");
+  ASSERT_NE(expected.find("Chapters: 03"), std::string::npos) << expected;
+
+  constexpr int64_t kClock = int64_t{1} << 33;
+  struct Case {
+    const char* name;
+    int64_t shift;
+  };
+  // ffmpeg starts its streams about half a second in.
+  for (const Case& c : {Case{"above 32 bits", (int64_t{1} << 32) + 123456},
+                        Case{"wrapping in the second chapter", kClock - 4 * 90000},
+                        Case{"wrapping in the last VOBU", kClock - 8 * 90000}}) {
+    const fs::path moved = dir / "moved.mpg";
+    fs::copy_file(plain, moved, fs::copy_options::overwrite_existing);
+    ShiftTimeStamps(moved, c.shift);
+    Build({"--title", moved.string(), chapters[0], chapters[1]});
+    EXPECT_EQ(Joined(CheckDiscStructure(out)), "") << c.name;
+    EXPECT_EQ(Lsdvd(), expected) << c.name;
+    // Cell times, addresses and the time map hold no time stamp of their own.
+    EXPECT_TRUE(ReadBytes(out / "VTS_01_0.IFO") == expectedIfo) << c.name;
+  }
+}
+
 TEST_F(EngineEndToEnd, PalTitlesFollowEachOtherWithAutoNext) {
   const fs::path one = MakeDvdStream(dir, "one.mpg", Tv::kPal, 4);
   const fs::path two = MakeDvdStream(dir, "two.mpg", Tv::kPal, 3);

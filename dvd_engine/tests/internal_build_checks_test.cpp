@@ -17,12 +17,15 @@
 #include "model.h"
 #include "ostrevane/ostrevane.h"
 #include "output_cleanup.h"
+#include "synthetic_stream.h"
 #include "test_support.h"
 
 namespace ostrevane_test {
 namespace {
 
 using namespace ostrevane;
+using ostrevane_test::SequenceHeader;
+using ostrevane_test::SyntheticStream;
 
 TEST(EngineBuildProgressText, OverallPercentTable) {
   const struct {
@@ -285,6 +288,126 @@ TEST_F(EngineCleanup, ReadOnlyFileFailsAndNamesIt) {
   char16_t text[512];
   CTolvaringAPI::GetErrText(kErrDeleteFailed, text, 512);
   EXPECT_NE(std::u16string(text).find(U16(locked)), std::u16string::npos);
+}
+
+TEST_F(EngineCleanup, ARefusalLeavesTheEarlierBuildWhole) {
+  // An earlier build's five files; one of them read-only, or a folder in the
+  // place of a file this build writes.
+  const std::vector<std::string> earlier{"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO",
+                                         "VTS_01_1.VOB"};
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path&)> arrange;  // gives the path the refusal names
+  };
+  const std::vector<Case> cases{
+      {"a read-only VOB",
+       [](const fs::path& o) {
+         ::chmod((o / "VTS_01_1.VOB").c_str(), 0444);
+         return o / "VTS_01_1.VOB";
+       }},
+      {"a read-only information file sorted last",
+       [](const fs::path& o) {
+         ::chmod((o / "VIDEO_TS.IFO").c_str(), 0444);
+         return o / "VIDEO_TS.IFO";
+       }},
+      {"a folder named as the title's VOB",
+       [](const fs::path& o) {
+         fs::remove(o / "VTS_01_1.VOB");
+         fs::create_directory(o / "VTS_01_1.VOB");
+         return o / "VTS_01_1.VOB";
+       }},
+      {"a folder named as the manager's backup",
+       [](const fs::path& o) {
+         fs::remove(o / "VIDEO_TS.BUP");
+         fs::create_directory(o / "VIDEO_TS.BUP");
+         return o / "VIDEO_TS.BUP";
+       }},
+  };
+  ASSERT_EQ(engine.SetOutputDir(U16(out).c_str()), 0);
+  AddTitles(1);
+  for (const Case& c : cases) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    for (const std::string& name : earlier) {
+      WriteBytes(out / name, {7, 7});
+    }
+    const fs::path named = c.arrange(out);
+    SetErrorFile(u"");
+    EXPECT_EQ(CleanOutputFolder(Settings()), kErrDeleteFailed) << c.name;
+    EXPECT_EQ(TheErrorContext().fileName, U16(named)) << c.name;
+    for (const std::string& name : earlier) {
+      EXPECT_TRUE(fs::exists(out / name)) << c.name << ": " << name;
+    }
+  }
+  // A folder with the name of a file this model does not write stays and is no obstacle.
+  fs::remove_all(out);
+  fs::create_directories(out / "VTS_02_1.VOB");
+  fs::create_directories(out / "VTS_01_2.VOB");  // a 2 KB movie has one part
+  EXPECT_EQ(CleanOutputFolder(Settings()), kOk);
+}
+
+// Buttons must stay inside the picture of their menu's standard: 720 wide,
+// 480 lines for NTSC and 576 for PAL.
+class EngineButtonFrames : public EngineValidate {
+ public:
+  void SetUp() override {
+    EngineValidate::SetUp();
+    const SequenceHeader pal{720, 576, 2, 3};
+    SyntheticStream().Vobu(9000, 1).Save(ntscMenu);
+    SyntheticStream().Vobu(9000, 1, pal).Save(palMenu);
+    // 100 x 42 pixels: stored 100 to the right of its left and 42 below its top.
+    WriteBytes(mask, MakeBmp24(100, 42, [](int32_t, int32_t) { return 0xFFFFFFu; }));
+    ASSERT_EQ(engine.SetOutputDir(U16(out).c_str()), 0);
+  }
+  fs::path ntscMenu = dir / "ntsc.mpg";
+  fs::path palMenu = dir / "pal.mpg";
+  fs::path mask = dir / "mask.bmp";
+};
+
+TEST_F(EngineButtonFrames, TheLastLegalAndTheFirstIllegalPlace) {
+  struct Case {
+    const char* name;
+    bool pal;
+    bool isMask;
+    int32_t left, top, right, bottom;  // right and bottom only for rectangles
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"NTSC rectangle to line 479", false, false, 100, 400, 300, 479, kOk},
+      {"NTSC rectangle to line 480", false, false, 100, 400, 300, 480, kErrInvalidButtonPosition},
+      {"NTSC rectangle at the add-call limits", false, false, 678, 534, 679, 535, kErrInvalidButtonPosition},
+      {"PAL rectangle at the add-call limits", true, false, 678, 534, 679, 535, kOk},
+      {"NTSC mask to column 719", false, true, 619, 100, 0, 0, kOk},
+      {"NTSC mask to column 720", false, true, 620, 100, 0, 0, kErrInvalidButtonPosition},
+      {"NTSC mask to line 479", false, true, 100, 437, 0, 0, kOk},
+      {"NTSC mask to line 480", false, true, 100, 438, 0, 0, kErrInvalidButtonPosition},
+      {"PAL mask to column 719", true, true, 619, 100, 0, 0, kOk},
+      {"PAL mask to column 720", true, true, 620, 100, 0, 0, kErrInvalidButtonPosition},
+      {"PAL mask to line 575", true, true, 100, 533, 0, 0, kOk},
+      {"PAL mask to line 576", true, true, 100, 534, 0, 0, kErrInvalidButtonPosition},
+  };
+  for (const Case& c : cases) {
+    for (bool titleMenu : {false, true}) {
+      engine.Init();
+      ASSERT_EQ(engine.SetOutputDir(U16(out).c_str()), 0);
+      AddTitles(2);
+      const fs::path& video = c.pal ? palMenu : ntscMenu;
+      const int32_t id = titleMenu ? engine.AddTitleMenu(2, U16(video).c_str()) : engine.AddMainMenu(U16(video).c_str());
+      ASSERT_GT(id, 0);
+      ASSERT_EQ(engine.AddMenuBtn(id, 40, 40, 41, 41, 1, 1, nullptr), 0);  // a first button well inside
+      ASSERT_EQ(engine.AddMenuBtn(id, c.left, c.top, c.right, c.bottom, 1, 1,
+                                  c.isMask ? U16(mask).c_str() : nullptr),
+                1)  // the second button's index
+          << c.name;
+      SetErrorFile(u"");
+      SetErrorTitle(-1);
+      EXPECT_EQ(ValidateButtonFrames(Settings()), c.code) << c.name << (titleMenu ? " in title 2's menu" : "");
+      if (c.code != kOk) {
+        EXPECT_EQ(TheErrorContext().titleNumber, titleMenu ? 2 : 0) << c.name;
+        EXPECT_EQ(TheErrorContext().fileName, U16(video)) << c.name;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ VobuInfo MakeVobu(int32_t nav, int32_t sectors, uint32_t pts, bool video = true)
   v.lastVideoSector = video ? nav + sectors / 2 : 0;
   v.hasVideo = video ? 1 : 0;
   if (video) {
-    WriteBE32(v.startPts, pts);
-    Ticks90kToSeconds(v.startPts, &v.startTime);
+    v.SetStartTicks(pts);
   }
   return v;
 }

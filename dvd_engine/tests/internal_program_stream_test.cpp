@@ -125,11 +125,10 @@ TEST(EngineAudioMeasure, ChannelsQuantizationAndRateFromTheHeaders) {
 TEST(EngineVideoPackPts, ReadsThePtsOrReportsItsAbsence) {
   SyntheticStream s;
   s.Video(0x1'2345'6789).Video(-1);
-  uint8_t pts[4] = {};
-  ASSERT_TRUE(VideoPackPts(s.Bytes().data(), pts));
-  EXPECT_EQ(pts[0], 0x23);
-  EXPECT_EQ(pts[3], 0x89);
-  EXPECT_FALSE(VideoPackPts(LastPack(s), pts));
+  int64_t pts = 0;
+  ASSERT_TRUE(VideoPackPts(s.Bytes().data(), &pts));
+  EXPECT_EQ(pts, 0x1'2345'6789);  // the 33rd bit included
+  EXPECT_FALSE(VideoPackPts(LastPack(s), &pts));
 }
 
 TEST(EngineNavPackets, RefusesASystemHeaderWithoutPciAndDsi) {

@@ -165,15 +165,114 @@ TEST_F(EngineAnalyzeTest, TheSequenceHeaderCheckSkipsVideoPacksWithoutOne) {
   EXPECT_EQ(source.video.aspect, kAspect16x9);
 }
 
-TEST_F(EngineAnalyzeTest, WithoutAnyVideoTheAttributesStayCleared) {
+TEST_F(EngineAnalyzeTest, WithoutASequenceHeaderTheAttributesStayCleared) {
   SyntheticStream s;
-  s.Nav().Ac3(0, 2, false);
+  s.Nav().Video(kFirstPts).Ac3(0, 2, false);
   ASSERT_EQ(AnalyzeStream(s), 0);
   EXPECT_EQ(source.video.standard, 0);
   EXPECT_EQ(source.video.resolution, 0);
   EXPECT_EQ(source.video.aspect, 0);
   EXPECT_EQ(source.video.mpegVersion, 2);
   EXPECT_EQ(source.cells[0].duration, 0.0);
+}
+
+TEST_F(EngineAnalyzeTest, AStreamWithoutVideoIsRefused) {
+  struct Case {
+    const char* name;
+    SyntheticStream stream;
+    bool isMenu;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"AC-3 only", SyntheticStream().Nav().Ac3(0, 2, false).Ac3(0, 2, false), false});
+  cases.push_back({"LPCM in several VOBUs", SyntheticStream().Nav().Lpcm(0, 0, 0, 2).Nav().Lpcm(0, 0, 0, 2), false});
+  cases.push_back({"a menu of subpicture and padding", SyntheticStream().Nav().Subpicture(0).Padding(), true});
+  for (const Case& c : cases) {
+    SetErrorFile(u"");
+    EXPECT_EQ(AnalyzeStream(c.stream, 1, nullptr, c.isMenu), kErrBadMpegStream) << c.name;
+    EXPECT_EQ(TheErrorContext().fileName, U16(path)) << c.name;
+    EXPECT_EQ(source.cellCount, -1) << c.name;
+  }
+}
+
+TEST_F(EngineAnalyzeTest, AStreamThatShrinksWhileItIsReadIsAReadError) {
+  // 60 VOBUs of 4 sectors: the analysis reads them in several blocks, and the
+  // file is cut while the first block is classified.
+  struct Case {
+    const char* name;
+    double keep;  // of the file's length
+    int32_t chapters;
+  };
+  const double starts[] = {0.0, 28.0};  // VOBU 57 of 60
+  for (const Case& c : {Case{"mid-pack at 90 %", 0.9, 1}, Case{"on a pack, before the last chapter", 0.5, 2},
+                        Case{"to nothing", 0.0, 1}}) {
+    const SyntheticStream stream = HalfSecondVobus(60);
+    const auto cut = static_cast<off_t>(static_cast<double>(stream.Bytes().size()) * c.keep) / 2048 * 2048 +
+                     (c.keep == 0.9 ? 1000 : 0);
+    bool done = false;
+    progress.onReport = [&](const ProgressRecorder::Report& report) {
+      if (!done && report.percent > 5.0) {
+        done = true;
+        ASSERT_EQ(::truncate(path.c_str(), cut), 0);
+      }
+    };
+    SetErrorFile(u"");
+    EXPECT_EQ(AnalyzeStream(stream, c.chapters, starts), kErrReadFailed) << c.name;
+    EXPECT_TRUE(done) << c.name;
+    EXPECT_EQ(TheErrorContext().fileName, U16(path)) << c.name;
+    EXPECT_EQ(source.cellCount, -1) << c.name;
+  }
+}
+
+// VOBUs every half second whose time stamps start at 'first' on the stream's
+// 33-bit clock, wrapping where it does.
+SyntheticStream HalfSecondVobusFrom(int64_t first, int count) {
+  SyntheticStream s;
+  for (int i = 0; i < count; ++i) {
+    s.Vobu((first + i * kHalfSecond) % (int64_t{1} << 33), 2);
+  }
+  return s;
+}
+
+TEST_F(EngineAnalyzeTest, TimeStampsKeepAll33BitsAndRunOnAcrossTheWrap) {
+  constexpr int64_t kWrap = int64_t{1} << 33;
+  struct Case {
+    const char* name;
+    int64_t first;
+  };
+  const double starts[] = {0.0, 1.0, 4.2, 6.0};
+  for (const Case& c : {Case{"near zero", kFirstPts}, Case{"above 32 bits", (int64_t{1} << 32) + 12345},
+                        Case{"wrapping after 3 VOBUs", kWrap - 3 * kHalfSecond + 100},
+                        Case{"wrapping at the last VOBU", kWrap - 15 * kHalfSecond}}) {
+    ASSERT_EQ(AnalyzeStream(HalfSecondVobusFrom(c.first, 16), 4, starts), 0) << c.name;
+    // The same chapters, cells and durations wherever the clock stands.
+    ASSERT_EQ(source.cellCount, 4) << c.name;
+    const int32_t firstVobus[] = {0, 3, 9, 13};
+    const double durations[] = {1.5, 3.0, 2.0, 1.0 + 0.4};
+    for (int k = 0; k < 4; ++k) {
+      const CellInfo& cell = source.cells[static_cast<size_t>(k)];
+      EXPECT_EQ(cell.vobus.front().navSector, firstVobus[k] * 4) << c.name << " cell " << k;
+      EXPECT_NEAR(cell.duration, durations[k], 1e-6) << c.name << " cell " << k;
+      for (size_t v = 1; v < cell.vobus.size(); ++v) {
+        EXPECT_EQ(cell.vobus[v].startTicks - cell.vobus[v - 1].startTicks, kHalfSecond) << c.name;
+      }
+    }
+    // The navigation packs keep the stream's own low 32 bits.
+    const int64_t last = (c.first + 15 * kHalfSecond) % kWrap;
+    EXPECT_EQ(source.cells[3].vobus.back().StartPts(), static_cast<uint32_t>(last)) << c.name;
+  }
+}
+
+TEST_F(EngineAnalyzeTest, TimeStampsThatJumpBackAreRefused) {
+  SyntheticStream s = HalfSecondVobus(4);
+  s.Vobu(kFirstPts + kHalfSecond, 2);  // back to the second VOBU's time
+  SetErrorFile(u"");
+  EXPECT_EQ(AnalyzeStream(s), kErrBadMpegStream);
+  EXPECT_EQ(TheErrorContext().fileName, U16(path));
+
+  // Forward by more than half the clock reads as a jump back across the wrap.
+  SyntheticStream far = HalfSecondVobus(2);
+  far.Vobu(kFirstPts + (int64_t{1} << 32) + kHalfSecond, 2);
+  EXPECT_EQ(AnalyzeStream(far), kErrBadMpegStream);
 }
 
 TEST_F(EngineAnalyzeTest, AudioComesFromTheFirstPackOfStreamZero) {

@@ -22,6 +22,9 @@ fs::path MakeDvdStream(const fs::path& dir, const std::string& name, const Strea
 
 int ProgressRecorder::ReportProgress(int phase, double stepPercent, int titleIndex) {
   reports.push_back({phase, stepPercent, titleIndex});
+  if (onReport) {
+    onReport(reports.back());
+  }
   return static_cast<int>(reports.size()) - 1 == cancelAtReport ? 1 : 0;
 }
 

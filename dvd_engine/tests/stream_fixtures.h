@@ -2,6 +2,7 @@
 // Program streams made by ffmpeg for the stream tests, and a recorder of the
 // progress the build steps report.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class ProgressRecorder : public ostrevane::BuildProgressTarget {
 
   std::vector<Report> reports;
   int cancelAtReport = -1;  // answer 1 at this report (0-based)
+  std::function<void(const Report&)> onReport;  // called at every report, before it is answered
 };
 
 }  // namespace ostrevane_test
