@@ -46,6 +46,7 @@ class OutputFile {
       done += static_cast<std::size_t>(n);
     }
   }
+  int fd() const { return fd_; }
   void setSize(std::uint64_t bytes) {
     if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) fail();
   }
@@ -61,25 +62,15 @@ class OutputFile {
   int fd_ = -1;
 };
 
-bool allZero(const std::byte* p, std::size_t n) {
-  static const std::byte zeros[kBlockSize] = {};
-  for (std::size_t i = 0; i < n; i += kBlockSize) {
-    if (std::memcmp(p + i, zeros, kBlockSize) != 0) return false;
-  }
-  return true;
-}
-
-// Copies the stream into the file at fileOffset. A new file may leave runs of
-// zeros as holes (sparse), which reads back the same.
-void copyStream(ImageStream& stream, OutputFile& out, std::uint64_t fileOffset, const WriteProgress& progress,
-                bool holes) {
+// Copies the stream into the file at fileOffset, every block written (what
+// lay there before is overwritten).
+void copyStream(ImageStream& stream, OutputFile& out, std::uint64_t fileOffset, const WriteProgress& progress) {
   std::vector<std::byte> buffer(std::size_t(kChunkBlocks) * kBlockSize);
   const std::uint64_t total = stream.blockCount();
   for (std::uint64_t done = 0; done < total;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkBlocks, total - done));
     stream.read(done, n, buffer.data());
-    const std::size_t bytes = std::size_t(n) * kBlockSize;
-    if (!holes || !allZero(buffer.data(), bytes)) out.writeAt(fileOffset + done * kBlockSize, buffer.data(), bytes);
+    out.writeAt(fileOffset + done * kBlockSize, buffer.data(), std::size_t(n) * kBlockSize);
     done += n;
     if (progress && !progress(done, total)) throw MasteringError(ErrorKind::Cancelled, "Cancelled");
   }
@@ -90,7 +81,7 @@ void copyStream(ImageStream& stream, OutputFile& out, std::uint64_t fileOffset, 
 void writeImageFile(ImageStream& stream, const std::string& path, const WriteProgress& progress) {
   OutputFile out(path, O_CREAT | O_TRUNC);
   try {
-    copyStream(stream, out, 0, progress, true);
+    stream.layout_->writeNewFile(out.fd(), path, progress);
     out.setSize(stream.requiredBytes());
     out.close();
   } catch (...) {
@@ -105,7 +96,7 @@ void appendToImageFile(ImageStream& stream, const std::string& path, const Write
     throw MasteringError(ErrorKind::Settings, "A later session must start after the first 32 blocks");
   }
   OutputFile out(path, 0);
-  copyStream(stream, out, stream.startLba() * kBlockSize, progress, false);
+  copyStream(stream, out, stream.startLba() * kBlockSize, progress);
   // Readers of an image file find the newest session through block 16, whose
   // volume space reaches to the session's end.
   std::vector<std::byte> descriptors(std::size_t(stream.descriptorBlockCount()) * kBlockSize);

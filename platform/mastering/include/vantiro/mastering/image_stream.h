@@ -11,6 +11,10 @@
 namespace vantiro::mastering {
 
 class Layout;
+class ImageStream;
+
+// Progress of a write: blocks done out of the total; returning false cancels.
+using WriteProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // A source file that could not be read whole; the stream goes on with zeros
 // in its place when the handler returns true, and throws when it returns false.
@@ -50,13 +54,13 @@ class ImageStream {
   std::uint32_t descriptorBlockCount() const;
 
  private:
+  friend void writeImageFile(ImageStream&, const std::string&, const WriteProgress&);
   std::unique_ptr<Layout> layout_;
 };
 
-// Progress of a write: blocks done out of the total; returning false cancels.
-using WriteProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
-
-// Writes the stream to a new image file (replacing an existing one).
+// Writes the stream to a new image file (replacing an existing one). File
+// data goes from the source files into the image inside the kernel where the
+// file systems allow it, so a large image costs about what copying its files does.
 void writeImageFile(ImageStream& stream, const std::string& path, const WriteProgress& progress = {});
 
 // Appends the stream as a new session to an existing image file: the session
