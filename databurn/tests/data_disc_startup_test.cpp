@@ -77,7 +77,7 @@ TEST_F(DataDiscStartupTest, RecorderListHoldsOnlyRecordersWithTheirEngineIndex) 
     f.addDrive(FakeDrive::recorder("E", "First Recorder"));
     f.addDrive(FakeDrive::reader("F", "Reader Two"));
     FakeDrive noSpeeds = FakeDrive::recorder("G", "Quiet Recorder");
-    noSpeeds.description.writeSpeeds.clear();
+    noSpeeds.medium.writeSpeeds.clear();
     f.addDrive(noSpeeds);
   });
   ASSERT_EQ(form->cboDevices->count(), 2);
