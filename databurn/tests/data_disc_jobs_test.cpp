@@ -272,12 +272,13 @@ TEST_F(DataDiscJobsTest, JobEndEjectsPlaysTheSoundAndTurnsOffAsAsked) {
                         Case{"2000: no sound", true, 5, 0, false, 1, 0, 0}}) {
     SCOPED_TRACE(c.name);
     setOption("Eject After Burn", c.eject);
-    shell.shutDown = c.shutDown;
     sound.plays = 0;
     powerOff.requests = 0;
     core::ScopedOsVersionSource os([&c] { return core::OsVersion{2, c.major, c.minor, {}}; });
     FormDataDvdBurner* form = readyWithFile();
     form->burnDisc();
+    // The request belongs to the job: asked for while its status dialog shows.
+    shell.shutDown = c.shutDown;
     ASSERT_TRUE(waitForJobEnd(form));
     EXPECT_EQ(fake()->ejects().size(), c.ejects);
     EXPECT_EQ(sound.plays, c.sounds);
