@@ -86,7 +86,6 @@ class RegistryDrive : public StarBurnDrive {
   static bool hasData(BurnDrive& drive, const MediumInfo& medium) {
     if (medium.profile == Profile::None) return false;
     if (medium.state == DiscState::Appendable || medium.state == DiscState::Closed) return true;
-    if (drive.readableBlocks() <= 16) return false;
     std::vector<std::byte> block(kBlock);
     if (!drive.read(16, 1, block.data())) return false;
     const char* id = reinterpret_cast<const char*>(block.data()) + 1;
@@ -94,6 +93,19 @@ class RegistryDrive : public StarBurnDrive {
       if (std::memcmp(id, known, 5) == 0) return true;
     }
     return false;
+  }
+
+  // Blocks a grab reads: what the drive reports, or, where it reports none
+  // (media the drive layer calls blank though they hold an image), the
+  // volume size the ISO 9660 descriptor at block 16 records.
+  static std::int64_t readableCapacity(BurnDrive& drive) {
+    if (const std::int64_t blocks = drive.readableBlocks(); blocks > 0) return blocks;
+    std::vector<std::byte> block(kBlock);
+    if (!drive.read(16, 1, block.data())) return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+    if (std::memcmp(bytes + 1, "CD001", 5) != 0) return 0;
+    return std::int64_t(bytes[80]) | std::int64_t(bytes[81]) << 8 | std::int64_t(bytes[82]) << 16 |
+           std::int64_t(bytes[83]) << 24;
   }
 
  private:
@@ -265,7 +277,7 @@ class Grabber : public StarBurnDataGrabber {
     const bool ignoreBad = IgnoreBadBlocks();
     runner_.start(
         [this, device, file, outcome, ignoreBad, imagePath](core::JobContext& job) {
-          const std::int64_t total = device->readableBlocks();
+          const std::int64_t total = RegistryDrive::readableCapacity(*device);
           std::vector<std::byte> buffer(std::size_t(kGrabStep) * kBlock);
           auto read = [&](std::int64_t lba, std::int32_t count, std::byte* out) {
             if (readFailure_ && readFailure_(lba, count)) return false;

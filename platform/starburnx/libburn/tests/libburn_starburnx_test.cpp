@@ -164,9 +164,15 @@ TEST_F(LibburnKit, ABurnWritesTheDvdVideoImageAndAGrabCopiesItBack) {
   const QString reference = media.filePath("reference.iso");
   mastering::writeImageFile(stream, reference.toStdString());
   const QByteArray expected = readFile(reference);
-  // Dates in the image are the time of writing: compare all but the descriptors' time stamps by the DVD's reading.
-  EXPECT_EQ(readFile(dvdr(), expected.size()).size(), expected.size());
+  const QByteArray burned = readFile(dvdr(), expected.size());
+  ASSERT_EQ(burned.size(), expected.size());
+  // Equal but for the time stamps of the two writings.
+  qsizetype differing = 0;
+  for (qsizetype i = 0; i < burned.size(); ++i) differing += burned[i] != expected[i];
+  EXPECT_LT(differing, 400);
   QString out;
+  ASSERT_EQ(run("isoinfo", {"-d", "-i", dvdr()}, &out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("Volume id: MY_MOVIE")) << out.toStdString();
   ASSERT_EQ(run("lsdvd", {"-c", dvdr()}, &out), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("Title: 02")) << out.toStdString();
   EXPECT_TRUE(engine->Drives().Item(0)->Disc().HasData);
@@ -244,8 +250,7 @@ TEST_F(LibburnKit, UnreadableBlocksBecomeZerosOnlyWhenIgnored) {
       QByteArray expected = source;
       expected.replace(20 * 2048, 2048, QByteArray(2048, '\0'));
       const QByteArray got = readFile(copy);
-      ASSERT_GE(got.size(), 21 * 2048);
-      EXPECT_EQ(got.left(expected.size()), expected.left(got.size()));
+      EXPECT_EQ(got, expected);
     } else {
       EXPECT_EQ(errorNumberOf([&] { grabber->Grab(1, copy); }), ErrorNumber::ReadFailed);
       EXPECT_EQ(QFileInfo(copy).size(), 16 * 2048);  // the partial file is the caller's
