@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace vantiro;
 using namespace vantiro::starburnx;
@@ -256,4 +259,48 @@ TEST_F(LibburnKit, UnreadableBlocksBecomeZerosOnlyWhenIgnored) {
       EXPECT_EQ(QFileInfo(copy).size(), 16 * 2048);  // the partial file is the caller's
     }
   }
+}
+
+namespace {
+
+class InputRecorder : public QObject {
+ public:
+  explicit InputRecorder(QStringList& into) : lines(into) {}
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      lines << "key " + static_cast<QKeyEvent*>(event)->text();
+      return true;
+    }
+    return QObject::event(event);
+  }
+  QStringList& lines;
+};
+
+}  // namespace
+
+TEST_F(LibburnKit, ATestWriteChangesNothingAndHeldKeysFollowTheBurn) {
+  useDrives("stdio:%1/dvdr.iso,media=dvd-r,testwrite=yes");
+  std::unique_ptr<StarBurnXEngine> engine(kit.createEngine(nullptr));
+  std::unique_ptr<StarBurnDvdVideoBurner> burner(kit.createDvdVideoBurner(nullptr));
+  QStringList lines;
+  InputRecorder recorder(lines);
+  int asked = 0;
+  bool posted = false;
+  QObject::connect(burner.get(), &StarBurnDvdVideoBurner::OnTestWriteDisabled, [&](bool&) { ++asked; });
+  QObject::connect(burner.get(), &StarBurnDvdVideoBurner::OnProgress, [&](int percent, int) {
+    if (!std::exchange(posted, true))
+      QCoreApplication::postEvent(&recorder, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    if (percent == 100) lines << "progress 100";
+  });
+  const StarBurnDriveRef drive = engine->Drives().Item(0);
+  EXPECT_TRUE(drive->Info().TestWriteSupported);
+  burner->setDrive(drive);
+  burner->setVideoTsFolder(videoTs());
+  burner->Burn(true, "L", "n", "n");
+  lines << "returned";
+  QTest::qWait(20);
+  EXPECT_EQ(lines, QStringList({"progress 100", "returned", "key a"}));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(QFileInfo(dvdr()).size(), 0);
+  EXPECT_FALSE(drive->Disc().HasData);
 }
