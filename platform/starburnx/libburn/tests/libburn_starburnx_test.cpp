@@ -176,6 +176,11 @@ TEST_F(LibburnKit, ABurnWritesTheDvdVideoImageAndAGrabCopiesItBack) {
   QString out;
   ASSERT_EQ(run("isoinfo", {"-d", "-i", dvdr()}, &out), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("Volume id: MY_MOVIE")) << out.toStdString();
+  ASSERT_EQ(run("udfinfo", {dvdr()}, &out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("label=MY_MOVIE")) << out.toStdString();
+  EXPECT_TRUE(out.contains("udfrev=1.02")) << out.toStdString();
+  ASSERT_EQ(run("7z", {"l", dvdr()}, &out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("VIDEO_TS.IFO")) << out.toStdString();
   ASSERT_EQ(run("lsdvd", {"-c", dvdr()}, &out), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("Title: 02")) << out.toStdString();
   EXPECT_TRUE(engine->Drives().Item(0)->Disc().HasData);
@@ -303,4 +308,25 @@ TEST_F(LibburnKit, ATestWriteChangesNothingAndHeldKeysFollowTheBurn) {
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(QFileInfo(dvdr()).size(), 0);
   EXPECT_FALSE(drive->Disc().HasData);
+}
+
+TEST_F(LibburnKit, AGrabReleasesTheDriveForABurnOfTheSameDisc) {
+  // A DVD+RW holding a data image: libburn calls it blank, the descriptor says it holds data.
+  QFile::copy(media.filePath("rom.iso"), media.filePath("plus.iso"));
+  useDrives("stdio:%1/plus.iso,media=dvd+rw");
+  std::unique_ptr<StarBurnXEngine> engine(kit.createEngine(nullptr));
+  const StarBurnDriveRef drive = engine->Drives().Item(0);
+  EXPECT_TRUE(drive->Disc().HasData);
+  std::unique_ptr<StarBurnDataGrabber> grabber(kit.createDataGrabber(nullptr));
+  grabber->setDrive(drive);
+  const QString copy = media.filePath("plus-copy.iso");
+  grabber->Grab(1, copy);
+  EXPECT_EQ(readFile(copy), readFile(media.filePath("rom.iso")));
+
+  std::unique_ptr<StarBurnDvdVideoBurner> burner(kit.createDvdVideoBurner(nullptr));
+  burner->setDrive(drive);
+  burner->setVideoTsFolder(videoTs());
+  burner->Burn(false, "AGAIN", "n", "n");
+  QString out;
+  ASSERT_EQ(run("lsdvd", {"-c", media.filePath("plus.iso")}, &out), 0) << out.toStdString();
 }
