@@ -1,0 +1,365 @@
+#include "vantiro/starburnx/libburn_starburnx.h"
+
+#include "vantiro/burndrive/burn_drive.h"
+#include "vantiro/core/drive_registry.h"
+#include "vantiro/core/job_runner.h"
+#include "vantiro/mastering/dvd_video.h"
+#include "vantiro/mastering/errors.h"
+#include "vantiro/mastering/image_stream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace vantiro::starburnx {
+
+namespace {
+
+using burndrive::BurnDrive;
+using burndrive::BurnFailure;
+using burndrive::DiscState;
+using burndrive::MediumInfo;
+namespace Profile = burndrive::Profile;
+
+constexpr std::int64_t kBlock = 2048;
+constexpr std::int32_t kGrabStep = 16;  // 32 KiB
+
+QString failureText(const BurnFailure& failure, const QString& fallback) {
+  QString text = failure.message.isEmpty() ? fallback : failure.message;
+  if (!failure.path.isEmpty()) text += QStringLiteral(" (%1)").arg(failure.path);
+  return text;
+}
+
+// A drive of the registry, grabbed afresh for each query.
+class RegistryDrive : public StarBurnDrive {
+ public:
+  explicit RegistryDrive(core::OpticalDrive entry) : entry_(std::move(entry)) {}
+  const core::OpticalDrive& entry() const { return entry_; }
+
+  std::unique_ptr<BurnDrive> open(BurnFailure* failure = nullptr) const { return BurnDrive::open(entry_, failure); }
+
+  StarBurnDriveInfo Info() override {
+    StarBurnDriveInfo info;
+    info.Letter = entry_.letter;
+    info.Vendor = entry_.displayName;
+    auto drive = open();
+    if (!drive) return info;
+    const auto capabilities = drive->capabilities();
+    if (!drive->isSimulated() && !capabilities.vendor.isEmpty()) {
+      info.Vendor = capabilities.vendor;
+      info.Product = capabilities.product;
+    }
+    for (int profile : capabilities.writableProfiles) info.WriteSupportMask |= discTypeBitOfProfile(profile);
+    info.SecondSupportMask = info.WriteSupportMask;
+    const MediumInfo medium = drive->medium();
+    info.TestWriteSupported = medium.testWriteSupported;
+    QList<StarBurnSpeed> speeds;
+    for (int kb : medium.writeSpeeds) speeds << speedOf(kb);
+    info.WriteSpeeds = StarBurnSpeedList(speeds);
+    info.CurrentWriteSpeed = medium.writeSpeeds.isEmpty() ? 0 : medium.writeSpeeds.first();
+    return info;
+  }
+
+  StarBurnDiscInfo Disc() override {
+    auto drive = open();
+    if (!drive) return {};
+    const MediumInfo medium = drive->medium();
+    return {discTypeBitOfProfile(medium.profile), hasData(*drive, medium)};
+  }
+
+  int Status() override {
+    auto drive = open();
+    if (!drive) return 2;
+    return drive->medium().profile == Profile::None ? 1 : 0;
+  }
+
+  void Eject() override {
+    if (auto drive = open()) drive->eject();
+  }
+
+  // Appendable or closed media hold data; so do overwritable media (which
+  // libburn calls blank) with a volume descriptor at block 16.
+  static bool hasData(BurnDrive& drive, const MediumInfo& medium) {
+    if (medium.profile == Profile::None) return false;
+    if (medium.state == DiscState::Appendable || medium.state == DiscState::Closed) return true;
+    std::vector<std::byte> block(kBlock);
+    if (!drive.read(16, 1, block.data())) return false;
+    const char* id = reinterpret_cast<const char*>(block.data()) + 1;
+    for (const char* known : {"CD001", "BEA01", "NSR02", "NSR03"}) {
+      if (std::memcmp(id, known, 5) == 0) return true;
+    }
+    return false;
+  }
+
+  // Blocks a grab reads: what the drive reports, or, where it reports none
+  // (media the drive layer calls blank though they hold an image), the
+  // volume size the ISO 9660 descriptor at block 16 records.
+  static std::int64_t readableCapacity(BurnDrive& drive) {
+    if (const std::int64_t blocks = drive.readableBlocks(); blocks > 0) return blocks;
+    std::vector<std::byte> block(kBlock);
+    if (!drive.read(16, 1, block.data())) return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+    if (std::memcmp(bytes + 1, "CD001", 5) != 0) return 0;
+    return std::int64_t(bytes[80]) | std::int64_t(bytes[81]) << 8 | std::int64_t(bytes[82]) << 16 |
+           std::int64_t(bytes[83]) << 24;
+  }
+
+ private:
+  core::OpticalDrive entry_;
+};
+
+StarBurnDriveList registryDrives() {
+  QList<StarBurnDriveRef> list;
+  for (const core::OpticalDrive& entry : core::DriveRegistry::instance().drives()) {
+    if (entry.kind == core::DriveKind::AudioRecorder) continue;
+    list << std::make_shared<RegistryDrive>(entry);
+  }
+  return StarBurnDriveList(list);
+}
+
+class Engine : public StarBurnXEngine {
+ public:
+  explicit Engine(QObject* parent) : StarBurnXEngine(parent), drives_(registryDrives()) {}
+  StarBurnDriveList Drives() override { return shutDown_ ? StarBurnDriveList() : drives_; }
+  void RefreshDrives() override {
+    if (shutDown_) return;
+    core::DriveRegistry::instance().reload();
+    drives_ = registryDrives();
+  }
+  void Shutdown() override {
+    shutDown_ = true;
+    drives_ = {};
+  }
+
+ private:
+  StarBurnDriveList drives_;
+  bool shutDown_ = false;
+};
+
+// The image of a DVD-Video compilation, block by block, for the drive layer.
+class StreamSource : public burndrive::BlockSource {
+ public:
+  explicit StreamSource(mastering::ImageStream stream) : stream_(std::move(stream)) {}
+  std::int64_t blockCount() const override { return static_cast<std::int64_t>(stream_.blockCount()); }
+  bool read(std::int64_t index, std::int32_t count, std::byte* out) override {
+    try {
+      stream_.read(static_cast<std::uint64_t>(index), static_cast<std::uint32_t>(count), out);
+      return true;
+    } catch (const mastering::MasteringError& error) {
+      failure_ = {QString::fromStdString(error.path()), QString::fromStdString(error.what())};
+      return false;
+    }
+  }
+  Failure failure() const override { return failure_; }
+
+ private:
+  mastering::ImageStream stream_;
+  Failure failure_;
+};
+
+// What a job's worker leaves for the calling thread.
+struct JobOutcome {
+  int number = ErrorNumber::None;
+  QString description;
+};
+
+class Burner : public StarBurnDvdVideoBurner {
+ public:
+  using StarBurnDvdVideoBurner::StarBurnDvdVideoBurner;
+
+  void Burn(bool testWrite, const QString& volumeLabel, const QString&, const QString&) override {
+    if (runner_.isRunning()) fail(ErrorNumber::Busy, QStringLiteral("A burn is already running."));
+    auto* drive = dynamic_cast<RegistryDrive*>(Drive().get());
+    if (!drive) fail(ErrorNumber::NoDrive, QStringLiteral("No recorder is selected."));
+
+    std::unique_ptr<StreamSource> source;
+    try {
+      const auto compilation = mastering::makeDvdVideoCompilation(VideoTsFolder().toStdString());
+      mastering::ImageSettings settings;
+      settings.fileSystems = mastering::kIso9660 | mastering::kUdf;
+      settings.volumeLabel = volumeLabel.toStdString();
+      settings.dvdVideo = true;
+      source = std::make_unique<StreamSource>(mastering::ImageStream(compilation, settings));
+    } catch (const mastering::MasteringError& error) {
+      fail(ErrorNumber::InvalidVideoTs,
+           QStringLiteral("The folder is not a valid VIDEO_TS folder: %1").arg(QString::fromStdString(error.what())));
+    }
+
+    BurnFailure openFailure;
+    std::shared_ptr<BurnDrive> device = drive->open(&openFailure);
+    if (!device) fail(ErrorNumber::NoDrive, failureText(openFailure, QStringLiteral("The recorder cannot be used.")));
+    const MediumInfo medium = device->medium();
+    if (medium.profile == Profile::None) fail(ErrorNumber::NotReady, QStringLiteral("There is no disc in the recorder."));
+    if (medium.state == DiscState::Closed) fail(ErrorNumber::DiscFinalized, QStringLiteral("The disc is finalized."));
+    if (!(discTypeBitOfProfile(medium.profile) & DiscType::RecordableDvd) || !medium.isWritable() ||
+        (medium.state != DiscState::Blank))
+      fail(ErrorNumber::NotWritable, QStringLiteral("The disc is not a blank recordable DVD."));
+    if (source->blockCount() > medium.freeBlocks)
+      fail(ErrorNumber::TooSmall, QStringLiteral("The folder needs %1 blocks; the disc holds %2.")
+                                      .arg(source->blockCount())
+                                      .arg(medium.freeBlocks));
+    bool simulate = testWrite;
+    if (testWrite && !medium.testWriteSupported) {
+      bool cancel = false;
+      emit OnTestWriteDisabled(cancel);
+      if (cancel) fail(ErrorNumber::Cancelled, QString::fromLatin1(kCancelledText));
+      simulate = false;
+    }
+
+    burndrive::WriteOptions options;
+    options.mode = burndrive::WriteOptions::Mode::SessionAtOnce;
+    options.speedKBps = WriteSpeed().value_or(0);
+    options.simulate = simulate;
+    options.close = true;
+    auto outcome = std::make_shared<JobOutcome>();
+    std::shared_ptr<StreamSource> shared(std::move(source));
+    runner_.start(
+        [this, device, shared, options, outcome](core::JobContext& job) {
+          int reported = -1;
+          auto status = [&](const burndrive::OperationStatus& s) {
+            const int percent = std::min(99, s.percent());
+            if (s.phase == burndrive::OperationStatus::Phase::Writing && percent > reported) {
+              reported = percent;
+              job.report([this, percent] { emit OnProgress(percent, 0); });
+            }
+            return !job.isCancelled();
+          };
+          BurnFailure failure;
+          if (!device->write({{shared.get(), false}}, options, status, &failure)) {
+            outcome->number = failure.kind == BurnFailure::Kind::Settings ? ErrorNumber::NotWritable
+                                                                           : ErrorNumber::WriteFailed;
+            outcome->description = failureText(failure, QStringLiteral("The disc could not be written."));
+          }
+          if (outcome->number == ErrorNumber::None) job.report([this] { emit OnProgress(100, 0); });
+        },
+        [] {});
+    runner_.waitForEnd();
+    if (outcome->number != ErrorNumber::None) fail(outcome->number, outcome->description);
+    setLastError(ErrorNumber::None);
+  }
+
+ private:
+  core::JobRunner runner_;
+};
+
+class Grabber : public StarBurnDataGrabber {
+ public:
+  Grabber(LibburnStarBurnX::ReadFailure readFailure, QObject* parent)
+      : StarBurnDataGrabber(parent), readFailure_(std::move(readFailure)) {}
+
+  void Grab(int, const QString& imagePath) override {
+    if (runner_.isRunning()) throw StarBurnError(ErrorNumber::Busy, QStringLiteral("A grab is already running."));
+    auto* drive = dynamic_cast<RegistryDrive*>(Drive().get());
+    if (!drive) throw StarBurnError(ErrorNumber::NoDrive, QStringLiteral("No source drive is selected."));
+    if (!drive->entry().path.isEmpty() &&
+        QFileInfo(drive->entry().path).canonicalFilePath() == QFileInfo(imagePath).canonicalFilePath() &&
+        QFileInfo::exists(imagePath))
+      throw StarBurnError(ErrorNumber::WriteFailed, QStringLiteral("The image cannot be written over the source disc."));
+    BurnFailure openFailure;
+    std::shared_ptr<BurnDrive> device = drive->open(&openFailure);
+    if (!device)
+      throw StarBurnError(ErrorNumber::NoDrive, failureText(openFailure, QStringLiteral("The drive cannot be used.")));
+    const MediumInfo medium = device->medium();
+    if (medium.profile == Profile::None)
+      throw StarBurnError(ErrorNumber::NotReady, QStringLiteral("There is no disc in the drive."));
+    if (!RegistryDrive::hasData(*device, medium))
+      throw StarBurnError(ErrorNumber::NoData, QStringLiteral("The disc holds no data."));
+    auto file = std::make_shared<QFile>(imagePath);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw StarBurnError(ErrorNumber::WriteFailed,
+                          QStringLiteral("Cannot write %1: %2").arg(imagePath, file->errorString()));
+
+    auto outcome = std::make_shared<JobOutcome>();
+    const bool ignoreBad = IgnoreBadBlocks();
+    runner_.start(
+        [this, device, file, outcome, ignoreBad, imagePath](core::JobContext& job) {
+          const std::int64_t total = RegistryDrive::readableCapacity(*device);
+          std::vector<std::byte> buffer(std::size_t(kGrabStep) * kBlock);
+          auto read = [&](std::int64_t lba, std::int32_t count, std::byte* out) {
+            if (readFailure_ && readFailure_(lba, count)) return false;
+            return device->read(lba, count, out);
+          };
+          int reported = -1;
+          std::int64_t zeroed = 0;
+          for (std::int64_t lba = 0; lba < total && !job.isCancelled(); lba += kGrabStep) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kGrabStep, total - lba));
+            if (!read(lba, count, buffer.data())) {
+              if (!ignoreBad) {
+                outcome->number = ErrorNumber::ReadFailed;
+                outcome->description = QStringLiteral("The disc cannot be read at block %1.").arg(lba);
+                return;
+              }
+              for (std::int32_t i = 0; i < count; ++i) {
+                std::byte* block = buffer.data() + std::size_t(i) * kBlock;
+                if (!read(lba + i, 1, block)) {
+                  std::fill(block, block + kBlock, std::byte{0});
+                  ++zeroed;
+                }
+              }
+            }
+            const qint64 bytes = qint64(count) * kBlock;
+            if (file->write(reinterpret_cast<const char*>(buffer.data()), bytes) != bytes) {
+              outcome->number = ErrorNumber::WriteFailed;
+              outcome->description = QStringLiteral("Cannot write %1: %2").arg(imagePath, file->errorString());
+              return;
+            }
+            const int percent = int((lba + count) * 100 / total);
+            if (percent > reported) {
+              reported = percent;
+              job.report([this, percent] { emit OnProgress(percent, 0); });
+            }
+          }
+          if (!file->flush() || ::fsync(file->handle()) != 0) {
+            outcome->number = ErrorNumber::WriteFailed;
+            outcome->description = QStringLiteral("Cannot write %1: %2").arg(imagePath, file->errorString());
+            return;
+          }
+          if (zeroed > 0) qInfo("Grab: %lld unreadable blocks written as zeros", static_cast<long long>(zeroed));
+          if (reported < 100) job.report([this] { emit OnProgress(100, 0); });
+        },
+        [] {});
+    runner_.waitForEnd();
+    file->close();
+    if (outcome->number != ErrorNumber::None) throw StarBurnError(outcome->number, outcome->description);
+  }
+
+ private:
+  LibburnStarBurnX::ReadFailure readFailure_;
+  core::JobRunner runner_;
+};
+
+}  // namespace
+
+quint32 discTypeBitOfProfile(int profile) {
+  switch (profile) {
+    case Profile::CdRom: return DiscType::CdRom;
+    case Profile::CdR: return DiscType::CdR;
+    case Profile::CdRw: return DiscType::CdRw;
+    case Profile::DvdRom: return DiscType::DvdRom;
+    case Profile::DvdR: return DiscType::DvdR;
+    case Profile::DvdRam: return DiscType::DvdRam;
+    case Profile::DvdRwOverwrite: return DiscType::DvdRwRestricted;
+    case Profile::DvdRw: return DiscType::DvdRwSequential;
+    case Profile::DvdPlusRw: return DiscType::DvdPlusRw;
+    case Profile::DvdPlusR: return DiscType::DvdPlusR;
+    case Profile::DvdPlusRDualLayer: return DiscType::DvdPlusRDualLayer;
+    case Profile::DvdRDualLayer: return DiscType::DvdRDualLayerSequential;
+    case Profile::DvdRDualLayerJump: return DiscType::DvdRDualLayerJump;
+    case Profile::BdRom: return DiscType::BdRom;
+    case Profile::BdR: return DiscType::BdR;
+    case Profile::BdRe: return DiscType::BdRe;
+    default: return 0;
+  }
+}
+
+StarBurnXEngine* LibburnStarBurnX::createEngine(QObject* parent) { return new Engine(parent); }
+StarBurnDvdVideoBurner* LibburnStarBurnX::createDvdVideoBurner(QObject* parent) { return new Burner(parent); }
+StarBurnDataGrabber* LibburnStarBurnX::createDataGrabber(QObject* parent) {
+  return new Grabber(readFailure_, parent);
+}
+
+}  // namespace vantiro::starburnx
