@@ -4,6 +4,7 @@
 #include "vantiro/shell/placeholder_project_forms.h"
 #include "vantiro/shell/shell_api.h"
 #include "vantiro/shell/shell_dialogs.h"
+#include "vantiro/video/video_forms.h"
 
 namespace vantiro::app {
 
@@ -12,6 +13,7 @@ void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   // forms after them, under the same names.
   shell::registerPlaceholderProjectForms(runtime, shell);
   shell::registerShellDialogs(runtime, shell);
+  video::registerVideoForms(runtime, shell);
 }
 
 }  // namespace vantiro::app

@@ -1,17 +1,24 @@
 // Writes the same tree as an image with our writer and with xorriso, and copies
-// its bytes with cat, and prints the times and their ratios.
+// its bytes with cat, in alternating rounds; prints medians, spreads, ratios
+// and peak memory. A second case reads and writes one flat folder of many
+// entries, beside isoinfo reading the same image.
+#include "vantiro/mastering/image_reader.h"
 #include "vantiro/mastering/image_stream.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,17 +49,22 @@ void writeData(const std::string& path, std::uint64_t size, Random& r) {
   }
 }
 
-// Three quarters of the bytes in a few large files, the rest in many small ones.
-void makeTree(const std::string& root, double gigabytes) {
-  if (fs::exists(root + "/.complete")) return;
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+// Three quarters of the bytes in a few large files, the rest in many small
+// ones. A tree is made once per size and kept for later runs.
+void makeTree(const std::string& root, std::uint64_t total) {
+  if (readText(root + "/.complete") == std::to_string(total)) return;
   fs::remove_all(root);
   Random r;
-  const auto total = static_cast<std::uint64_t>(gigabytes * (1ULL << 30));
   const std::uint64_t large = total * 3 / 4 / 3;
-  for (int i = 0; i < 3; ++i) {
-    fs::create_directories(root + "/video");
-    writeData(root + "/video/movie " + std::to_string(i) + ".mpg", large, r);
-  }
+  fs::create_directories(root + "/video");
+  for (int i = 0; i < 3; ++i) writeData(root + "/video/movie " + std::to_string(i) + ".mpg", large, r);
   std::uint64_t left = total - 3 * large;
   for (int n = 0; left > 0; ++n) {
     const std::string folder = root + "/docs/folder " + std::to_string(n / 200);
@@ -61,7 +73,17 @@ void makeTree(const std::string& root, double gigabytes) {
     writeData(folder + "/file " + std::to_string(n) + ".dat", size, r);
     left -= size;
   }
-  std::ofstream(root + "/.complete");
+  std::ofstream(root + "/.complete") << total << "\n";
+}
+
+void makeFlatTree(const std::string& root, int entries) {
+  if (readText(root + "/.complete") == std::to_string(entries)) return;
+  fs::remove_all(root);
+  fs::create_directories(root);
+  for (int i = 0; i < entries; ++i) {
+    std::ofstream(root + "/entry number " + std::to_string(i) + ".txt") << i;
+  }
+  std::ofstream(root + "/.complete") << entries << "\n";
 }
 
 struct Run {
@@ -69,9 +91,10 @@ struct Run {
   long maxRssKb;
 };
 
-Run spawnAndWait(const std::vector<std::string>& argv, const std::string& stdoutPath = "/dev/null") {
+Run spawnAndWait(const std::vector<std::string>& argv, const std::string& stdinPath, const std::string& stdoutPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
@@ -86,8 +109,8 @@ Run spawnAndWait(const std::vector<std::string>& argv, const std::string& stdout
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  posix_spawn_file_actions_destroy(&actions);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed\n", args[0]);
     std::exit(1);
@@ -95,17 +118,77 @@ Run spawnAndWait(const std::vector<std::string>& argv, const std::string& stdout
   return {seconds, usage.ru_maxrss};
 }
 
-Run best(const std::vector<std::string>& argv, const std::string& output, const std::string& stdoutPath = "/dev/null") {
-  Run b{1e9, 0};
-  for (int i = 0; i < 3; ++i) {
-    fs::remove(output);
-    ::sync();  // every run starts without dirty pages of the one before
-    const Run r = spawnAndWait(argv, stdoutPath);
-    if (r.seconds < b.seconds) b = r;
+// One contender: how to run it and where its output goes.
+struct Contender {
+  std::string name;
+  std::vector<std::string> argv;
+  std::string stdinPath = "/dev/null";
+  std::string stdoutPath = "/dev/null";
+  std::string output;  // removed before each run, outside the timing
+  std::vector<Run> runs;
+};
+
+// Rounds of every contender, each round starting with the next one, so that
+// none is always first after the cache settles.
+void alternate(std::vector<Contender>& contenders, int rounds) {
+  for (int r = 0; r < rounds; ++r) {
+    for (std::size_t k = 0; k < contenders.size(); ++k) {
+      Contender& c = contenders[(r + k) % contenders.size()];
+      if (!c.output.empty()) fs::remove(c.output);
+      ::sync();  // no run waits for the write-back of the one before
+      c.runs.push_back(spawnAndWait(c.argv, c.stdinPath, c.stdoutPath));
+    }
   }
-  fs::remove(output);
-  return b;
+  for (auto& c : contenders) {
+    if (!c.output.empty()) fs::remove(c.output);
+  }
 }
+
+struct Stats {
+  double median, min, max;
+  long peakKb;
+};
+
+Stats stats(const std::vector<Run>& runs) {
+  std::vector<double> t;
+  long peak = 0;
+  for (const auto& r : runs) {
+    t.push_back(r.seconds);
+    peak = std::max(peak, r.maxRssKb);
+  }
+  std::sort(t.begin(), t.end());
+  const std::size_t n = t.size();
+  const double median = n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+  return {median, t.front(), t.back(), peak};
+}
+
+// The ratio of a to b in each round: its smallest and largest.
+std::pair<double, double> roundRatios(const Contender& a, const Contender& b) {
+  double lo = 1e9, hi = 0;
+  for (std::size_t i = 0; i < a.runs.size() && i < b.runs.size(); ++i) {
+    const double q = a.runs[i].seconds / b.runs[i].seconds;
+    lo = std::min(lo, q);
+    hi = std::max(hi, q);
+  }
+  return {lo, hi};
+}
+
+void printTable(const std::vector<Contender>& contenders, double bytes) {
+  std::printf("%-10s %9s %9s %9s %10s %10s\n", "", "median s", "min s", "max s", "MiB/s", "peak KiB");
+  for (const auto& c : contenders) {
+    const Stats s = stats(c.runs);
+    std::printf("%-10s %9.3f %9.3f %9.3f %10.1f %10ld\n", c.name.c_str(), s.median, s.min, s.max,
+                bytes > 0 ? bytes / s.median / (1 << 20) : 0.0, s.peakKb);
+  }
+  for (std::size_t i = 1; i < contenders.size(); ++i) {
+    const auto [lo, hi] = roundRatios(contenders[0], contenders[i]);
+    std::printf("%s/%s  %.2f (of medians; per round %.2f .. %.2f)\n", contenders[0].name.c_str(),
+                contenders[i].name.c_str(), stats(contenders[0].runs).median / stats(contenders[i].runs).median,
+                lo, hi);
+  }
+}
+
+std::string loadAverage() { return readText("/proc/loadavg"); }
 
 int writeWithOurs(const std::string& tree, const std::string& image) {
   Compilation c;
@@ -118,40 +201,89 @@ int writeWithOurs(const std::string& tree, const std::string& image) {
   return 0;
 }
 
+int readWithOurs(const std::string& image) {
+  const ReadSession s = readSession(openImageFile(image));
+  std::printf("%zu\n", s.tree.fileCount());
+  return 0;
+}
+
+int usage(const char* self) {
+  std::fprintf(stderr, "usage: %s WORKDIR [GB] [--rounds N] [--flat ENTRIES]\n", self);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--write") return writeWithOurs(argv[2], argv[3]);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s WORKDIR [GB]\n", argv[0]);
-    return 2;
-  }
+  if (argc >= 3 && std::string(argv[1]) == "--read") return readWithOurs(argv[2]);
+  if (argc < 2) return usage(argv[0]);
   const std::string work = argv[1];
-  const double gb = argc > 2 ? std::atof(argv[2]) : 2.0;
-  const std::string tree = work + "/tree";
-  makeTree(tree, gb);
-  std::vector<std::string> files;
-  std::uint64_t bytes = 0, entries = 0;
-  for (const auto& e : fs::recursive_directory_iterator(tree)) {
-    ++entries;
-    if (e.is_regular_file() && e.path().filename() != ".complete") {
-      files.push_back(e.path().string());
-      bytes += e.file_size();
-    }
+  double gb = 2.0;
+  int rounds = 7, flat = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--flat" && i + 1 < argc) flat = std::atoi(argv[++i]);
+    else if (a[0] != '-') gb = std::atof(a.c_str());
+    else return usage(argv[0]);
   }
-  const std::string image = work + "/out.iso";
-  const Run ours = best({argv[0], "--write", tree, image}, image);
-  const Run xorriso = best({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", image, tree}, image);
-  std::vector<std::string> cat{"cat"};
-  cat.insert(cat.end(), files.begin(), files.end());
-  const Run copy = best(cat, image, image);
+  fs::create_directories(work);
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  const std::string image = work + "/out.iso", copy = work + "/out.cat";
+  std::printf("machine load before: %s\n", loadAverage().c_str());
 
-  std::printf("tree: %zu files, %llu entries, %.2f GiB\n", files.size(), static_cast<unsigned long long>(entries),
-              bytes / double(1ULL << 30));
-  std::printf("ours     %7.2f s  %8.1f MiB/s  peak %6ld KiB\n", ours.seconds, bytes / ours.seconds / (1 << 20), ours.maxRssKb);
-  std::printf("xorriso  %7.2f s  %8.1f MiB/s  peak %6ld KiB\n", xorriso.seconds, bytes / xorriso.seconds / (1 << 20),
-              xorriso.maxRssKb);
-  std::printf("cat      %7.2f s  %8.1f MiB/s  peak %6ld KiB\n", copy.seconds, bytes / copy.seconds / (1 << 20), copy.maxRssKb);
-  std::printf("ours/xorriso %.2f   ours/cat %.2f\n", ours.seconds / xorriso.seconds, ours.seconds / copy.seconds);
+  if (flat > 0) {
+    const std::string tree = work + "/flat-" + std::to_string(flat);
+    makeFlatTree(tree, flat);
+    std::vector<Contender> writers{{"ours", {self, "--write", tree, image}, "/dev/null", "/dev/null", image, {}}};
+    alternate(writers, rounds);
+    std::printf("flat folder of %d entries, %d rounds\nwrite:\n", flat, rounds);
+    printTable(writers, 0);
+    spawnAndWait({self, "--write", tree, image}, "/dev/null", "/dev/null");  // apart: our peak memory stays small
+    std::vector<Contender> readers{{"ours", {self, "--read", image}},
+                                   {"isoinfo", {"isoinfo", "-J", "-f", "-i", image}}};
+    alternate(readers, rounds);
+    std::printf("read:\n");
+    printTable(readers, 0);
+    fs::remove(image);
+  } else {
+    const auto total = static_cast<std::uint64_t>(gb * double(1ULL << 30));
+    struct statvfs vfs {};
+    const std::string tree = work + "/tree-" + std::to_string(total >> 20) + "m";
+    if (::statvfs(work.c_str(), &vfs) == 0 && !fs::exists(tree + "/.complete") &&
+        double(vfs.f_bavail) * vfs.f_frsize < 2.2 * double(total)) {
+      std::fprintf(stderr, "not enough free space in %s for the tree and one image\n", work.c_str());
+      return 1;
+    }
+    makeTree(tree, total);
+    std::vector<std::string> files;
+    std::uint64_t bytes = 0, entries = 0;
+    for (const auto& e : fs::recursive_directory_iterator(tree)) {
+      ++entries;
+      if (e.is_regular_file() && e.path().filename() != ".complete") {
+        files.push_back(e.path().string());
+        bytes += e.file_size();
+      }
+    }
+    // cat takes every file in the order the writers place them: its list comes through xargs.
+    std::sort(files.begin(), files.end());
+    const std::string list = work + "/files.list";
+    {
+      std::ofstream out(list, std::ios::binary);
+      for (const auto& f : files) out << f << '\0';
+    }
+    std::vector<Contender> contenders{
+        {"ours", {self, "--write", tree, image}, "/dev/null", "/dev/null", image, {}},
+        {"xorriso", {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", image, tree}, "/dev/null", "/dev/null", image, {}},
+        {"cat", {"xargs", "-0", "cat"}, list, copy, copy, {}},
+    };
+    alternate(contenders, rounds);
+    std::printf("tree: %zu files, %llu entries, %.2f GiB; %d rounds\n", files.size(),
+                static_cast<unsigned long long>(entries), bytes / double(1ULL << 30), rounds);
+    printTable(contenders, double(bytes));
+    fs::remove(list);
+  }
+  std::printf("machine load after: %s\n", loadAverage().c_str());
   return 0;
 }

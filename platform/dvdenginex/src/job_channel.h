@@ -1,29 +1,21 @@
 #pragma once
 
+#include "vantiro/core/job_runner.h"
 #include "vantiro/dvdenginex/engine_backend.h"
 
-#include <condition_variable>
-#include <functional>
 #include <memory>
-#include <mutex>
 
 namespace vantiro::dvdenginex {
 
 class DVDEngineX;
 
-// What one job's channel shares between the GUI thread and the back end's
-// threads: the lock and signal of the answers the back end waits for.
-struct JobShared {
-  std::mutex mutex;
-  std::condition_variable answered;
-  bool closing = false;  // the engine is going away: every wait ends, answering false
-};
-
-// The EngineEvents of one job: queues each report to the engine's thread,
-// where the engine raises it as an event if the job is still running.
+// The EngineEvents of one job: hands each report to the engine's job runner,
+// which raises it as the engine's event on the engine's thread while the job
+// still runs. A write ends at its first final Progress, an erase at its first
+// final EraseProgress.
 class JobChannel : public EngineEvents {
  public:
-  JobChannel(DVDEngineX& engine, quint64 id, std::shared_ptr<JobShared> shared);
+  JobChannel(DVDEngineX& engine, std::shared_ptr<core::JobContext> job, bool erase);
 
   void progress(int totalPercent, int track, int trackPercent, int status) override;
   bool fileWarning(const FileProblemInfo& problem) override;
@@ -37,12 +29,9 @@ class JobChannel : public EngineEvents {
   void deviceError(const DeviceErrorInfo& error) override;
 
  private:
-  void post(std::function<void(DVDEngineX&, quint64)> deliver);
-  bool ask(std::function<bool(DVDEngineX&, quint64)> deliver);
-
   DVDEngineX& engine_;
-  quint64 id_;
-  std::shared_ptr<JobShared> shared_;
+  std::shared_ptr<core::JobContext> job_;
+  bool erase_;
 };
 
 }  // namespace vantiro::dvdenginex

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace vantiro::mastering {
-namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void refuse(const std::string& message, std::string_view path) {
@@ -37,6 +37,13 @@ struct stat statOrThrow(const std::string& path, bool follow) {
   return st;
 }
 
+// The permissions a file has on the disk, owned by no one in particular on the disc.
+PosixAttributes diskAttributes(const struct stat& st) {
+  PosixAttributes a;
+  a.mode = static_cast<std::uint32_t>(st.st_mode);
+  return a;
+}
+
 }  // namespace
 
 bool isValidEntryName(std::string_view name) {
@@ -54,10 +61,20 @@ std::string Entry::imagePath() const {
 }
 
 Entry* Entry::child(std::string_view name) const {
-  for (const auto& c : children_) {
-    if (c->name_ == name) return c.get();
-  }
-  return nullptr;
+  const auto it = index_.find(name);
+  return it == index_.end() ? nullptr : it->second;
+}
+
+void Entry::adopt(std::unique_ptr<Entry> child) {
+  index_.emplace(std::string_view(child->name_), child.get());
+  children_.push_back(std::move(child));
+}
+
+void Entry::drop(Entry* child) {
+  index_.erase(std::string_view(child->name_));
+  // Searched from the back: the entry dropped is most often the newest.
+  const auto it = std::find_if(children_.rbegin(), children_.rend(), [&](auto& c) { return c.get() == child; });
+  children_.erase(std::next(it).base());
 }
 
 Compilation::Compilation() : root_(std::make_unique<Entry>("", true, nullptr)) {}
@@ -73,7 +90,7 @@ Entry* Compilation::find(std::string_view imagePath) const {
 
 Entry& Compilation::makeChild(Entry& folder, std::string_view name, bool isFolder) {
   if (!isValidEntryName(name)) refuse("Invalid name", name);
-  folder.children_.push_back(std::make_unique<Entry>(std::string(name), isFolder, &folder));
+  folder.adopt(std::make_unique<Entry>(std::string(name), isFolder, &folder));
   return *folder.children_.back();
 }
 
@@ -104,8 +121,7 @@ Entry& Compilation::addFileFromImage(std::string_view imagePath, std::uint64_t s
                                                     : imagePath.rfind('/')));
   if (Entry* existing = folder.child(name)) {
     if (existing->isFolder()) refuse("A folder of that name exists", imagePath);
-    auto& kids = folder.children_;
-    kids.erase(std::find_if(kids.begin(), kids.end(), [&](auto& c) { return c.get() == existing; }));
+    folder.drop(existing);
   }
   Entry& file = makeChild(folder, name, false);
   file.size = size;
@@ -115,11 +131,19 @@ Entry& Compilation::addFileFromImage(std::string_view imagePath, std::uint64_t s
   return file;
 }
 
+Entry& Compilation::addSymlink(std::string_view imagePath, std::string target) {
+  if (target.empty() || target.find('\0') != std::string::npos) refuse("Invalid link target", imagePath);
+  Entry& link = addFileFromImage(imagePath, 0, std::time(nullptr), nullptr, {});
+  link.linkTarget = std::move(target);
+  return link;
+}
+
 Entry& Compilation::addFile(std::string_view imagePath, const std::string& diskPath) {
   const struct stat st = statOrThrow(diskPath, true);
   if (!S_ISREG(st.st_mode)) throw MasteringError(ErrorKind::SourceFile, "Not a regular file", diskPath);
   Entry& file = addFileFromImage(imagePath, static_cast<std::uint64_t>(st.st_size), st.st_mtime, nullptr, {});
   file.source.diskPath = diskPath;
+  file.posix = diskAttributes(st);
   return file;
 }
 
@@ -128,28 +152,59 @@ Entry& Compilation::addTree(const std::string& diskFolder, std::string_view imag
   if (!S_ISDIR(st.st_mode)) throw MasteringError(ErrorKind::SourceFile, "Not a folder", diskFolder);
   Entry& folder = addFolder(imagePath);
   folder.modified = st.st_mtime;
-  std::error_code ec;
-  std::vector<fs::directory_entry> items;
-  for (fs::directory_iterator it(diskFolder, ec), end; !ec && it != end; it.increment(ec)) items.push_back(*it);
-  if (ec) throw MasteringError(ErrorKind::SourceFile, ec.message(), diskFolder);
-  std::sort(items.begin(), items.end(), [](auto& a, auto& b) { return a.path() < b.path(); });
-  const std::string base = folder.imagePath() == "/" ? "" : folder.imagePath();
-  for (const auto& item : items) {
-    const std::string name = item.path().filename().string();
-    const std::string target = base + "/" + name;
-    const struct stat s = statOrThrow(item.path().string(), false);
-    if (S_ISDIR(s.st_mode)) {
-      addTree(item.path().string(), target);
-    } else if (S_ISREG(s.st_mode)) {
-      addFile(target, item.path().string());
-    } else if (S_ISLNK(s.st_mode)) {
-      struct stat target_st {};
-      if (::stat(item.path().c_str(), &target_st) == 0 && S_ISREG(target_st.st_mode)) {
-        addFile(target, item.path().string());
+  folder.posix = diskAttributes(st);
+  addFolderContents(folder, diskFolder);
+  return folder;
+}
+
+// Adds what a disk folder holds into folder, walking the disk with one status
+// call per entry and placing each child straight into its folder.
+void Compilation::addFolderContents(Entry& folder, const std::string& diskFolder) {
+  DIR* dir = ::opendir(diskFolder.c_str());
+  if (!dir) throw MasteringError(ErrorKind::SourceFile, std::strerror(errno), diskFolder);
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* d = ::readdir(dir)) {
+    if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) names.emplace_back(d->d_name);
+  }
+  const int readError = errno;
+  std::sort(names.begin(), names.end());
+  const int fd = ::dirfd(dir);
+  try {
+    if (readError) throw MasteringError(ErrorKind::SourceFile, std::strerror(readError), diskFolder);
+    for (const auto& name : names) {
+      const std::string path = diskFolder + "/" + name;
+      struct stat s {};
+      if (::fstatat(fd, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
+        throw MasteringError(ErrorKind::SourceFile, std::strerror(errno), path);
+      }
+      // A link counts as the regular file it points to; links to anything else are skipped.
+      if (S_ISLNK(s.st_mode) && (::fstatat(fd, name.c_str(), &s, 0) != 0 || !S_ISREG(s.st_mode))) continue;
+      if (S_ISDIR(s.st_mode)) {
+        Entry* sub = folder.child(name);
+        if (sub && !sub->isFolder()) refuse("A file of that name exists", path);
+        if (!sub) sub = &makeChild(folder, name, true);
+        sub->modified = s.st_mtime;
+        sub->posix = diskAttributes(s);
+        addFolderContents(*sub, path);
+      } else if (S_ISREG(s.st_mode)) {
+        if (!isValidEntryName(name)) refuse("Invalid name", path);
+        if (Entry* existing = folder.child(name)) {
+          if (existing->isFolder()) refuse("A folder of that name exists", path);
+          folder.drop(existing);
+        }
+        Entry& file = makeChild(folder, name, false);
+        file.size = static_cast<std::uint64_t>(s.st_size);
+        file.modified = s.st_mtime;
+        file.posix = diskAttributes(s);
+        file.source.diskPath = path;
       }
     }
+  } catch (...) {
+    ::closedir(dir);
+    throw;
   }
-  return folder;
+  ::closedir(dir);
 }
 
 void Compilation::rename(std::string_view imagePath, std::string_view newName) {
@@ -157,17 +212,22 @@ void Compilation::rename(std::string_view imagePath, std::string_view newName) {
   if (!e || !e->parent_) refuse("No such entry", imagePath);
   if (!isValidEntryName(newName)) refuse("Invalid name", newName);
   if (Entry* other = e->parent_->child(newName); other && other != e) refuse("The name exists", newName);
+  Entry* parent = e->parent_;
+  parent->index_.erase(std::string_view(e->name_));
   e->name_ = std::string(newName);
+  parent->index_.emplace(std::string_view(e->name_), e);
 }
 
 void Compilation::remove(std::string_view imagePath) {
   Entry* e = find(imagePath);
   if (!e || !e->parent_) refuse("No such entry", imagePath);
-  auto& kids = e->parent_->children_;
-  kids.erase(std::find_if(kids.begin(), kids.end(), [&](auto& c) { return c.get() == e; }));
+  e->parent_->drop(e);
 }
 
-void Compilation::clear() { root_->children_.clear(); }
+void Compilation::clear() {
+  root_->index_.clear();
+  root_->children_.clear();
+}
 
 namespace {
 template <typename F>

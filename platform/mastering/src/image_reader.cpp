@@ -122,7 +122,13 @@ class SessionReader {
       off += r.length;
       if (r.id.size() == 1 && (r.id[0] == '\0' || r.id[0] == '\1')) {
         // Rock Ridge announces itself in the root's "." record.
-        if (depth == 0 && r.id[0] == '\0' && !joliet_) rockRidgeSkip_ = rockridge::suspSkip(r.systemUse);
+        if (depth == 0 && r.id[0] == '\0' && !joliet_) {
+          rockRidgeSkip_ = rockridge::suspSkip(r.systemUse);
+          if (rockRidgeSkip_) {
+            out_.hasRockRidge = true;
+            out_.tree.root().posix = rockridge::read(*medium_, r.systemUse, *rockRidgeSkip_).posix;
+          }
+        }
         continue;
       }
       if (++entries_ > kMaxEntries) malformed("Too many entries");
@@ -141,13 +147,24 @@ class SessionReader {
         r.lba = *rr.childLink;
         r.size = dot.size;
       }
+      if (rr.modified) r.date = *rr.modified;
       const std::string name = displayName(r, rr);
       const std::string childPath = path + "/" + name;
       if (r.flags & 0x02) {
         if (Entry* e = out_.tree.find(childPath); e && !e->isFolder()) continue;
         Entry& folder = out_.tree.addFolder(childPath);
         folder.modified = r.date;
+        folder.fromEarlierSession = true;
+        folder.posix = rr.posix;
         pending_.push_back({r.lba, r.size, childPath, depth + 1});
+        continue;
+      }
+      if (rr.linkTarget) {
+        if (Entry* e = out_.tree.find(childPath); e && e->isFolder()) continue;
+        Entry& link = out_.tree.addSymlink(childPath, *rr.linkTarget);
+        link.modified = r.date;
+        link.fromEarlierSession = true;
+        link.posix = rr.posix;
         continue;
       }
       if (r.size > 0) {
@@ -167,7 +184,9 @@ class SessionReader {
       }
       extents.clear();
       if (Entry* e = out_.tree.find(childPath); e && e->isFolder()) continue;
-      out_.tree.addFileFromImage(childPath, total, r.date, medium_, std::move(kept));
+      Entry& file = out_.tree.addFileFromImage(childPath, total, r.date, medium_, std::move(kept));
+      file.fromEarlierSession = true;
+      file.posix = rr.posix;
     }
     // The folder that only holds moved folders ("rr_moved") is no folder of the user's.
     if (relocated && depth == 1) {
@@ -183,6 +202,19 @@ class SessionReader {
   std::size_t entries_ = 0;
   std::optional<std::size_t> rockRidgeSkip_;
 };
+
+// True when the first record of the root directory (its ".") opens with SP.
+bool carriesRockRidge(BlockReader& medium, const std::uint8_t* rootRecord) {
+  const std::uint64_t lba = codec::readLe32(rootRecord + 2);
+  if (lba >= medium.blockCount()) return false;
+  const auto first = readBlocks(medium, lba, 1);
+  const std::size_t length = first[0];
+  if (length < 34 || first[32] != 1) return false;
+  const std::size_t su = 34;  // a one-byte identifier and its padding
+  if (su >= length) return false;
+  return rockridge::suspSkip(std::string_view(reinterpret_cast<const char*>(first.data() + su), length - su))
+      .has_value();
+}
 
 bool isJolietEscape(const std::uint8_t* b) {
   return b[88] == '%' && b[89] == '/' && (b[90] == '@' || b[90] == 'C' || b[90] == 'E');
@@ -225,11 +257,18 @@ ReadSession readSession(const std::shared_ptr<BlockReader>& medium, std::uint64_
     if (codec::readLe16(primary.data() + 128) != kBlockSize) malformed("Unsupported logical block size");
     session.volumeBlocks = codec::readLe32(primary.data() + 80);
   }
-  // Joliet names first; then UDF, whose names are as long; plain ISO 9660 last.
+  // Rock Ridge names first: they are the names as they were, with the links
+  // and attributes. Then Joliet's, then UDF's, whose names are as long; plain
+  // ISO 9660 last.
+  session.hasJoliet = !joliet.empty();
   if (!joliet.empty()) {
-    session.hasJoliet = true;
     session.volumeLabel =
         trimmed(names::ucs2beToUtf8(std::string(reinterpret_cast<const char*>(joliet.data() + 40), 32)));
+  }
+  if (!primary.empty() && carriesRockRidge(*medium, primary.data() + 156)) {
+    if (joliet.empty()) session.volumeLabel = trimmed(std::string(reinterpret_cast<const char*>(primary.data() + 40), 32));
+    SessionReader(medium, session, false).readTree(primary.data() + 156);
+  } else if (!joliet.empty()) {
     SessionReader(medium, session, true).readTree(joliet.data() + 156);
   } else if (udf) {
     session.hasUdf = true;

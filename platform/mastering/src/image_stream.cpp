@@ -3,6 +3,7 @@
 #include "layout.h"
 #include "vantiro/mastering/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,6 +46,7 @@ class OutputFile {
       done += static_cast<std::size_t>(n);
     }
   }
+  int fd() const { return fd_; }
   void setSize(std::uint64_t bytes) {
     if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) fail();
   }
@@ -60,25 +62,15 @@ class OutputFile {
   int fd_ = -1;
 };
 
-bool allZero(const std::byte* p, std::size_t n) {
-  static const std::byte zeros[kBlockSize] = {};
-  for (std::size_t i = 0; i < n; i += kBlockSize) {
-    if (std::memcmp(p + i, zeros, kBlockSize) != 0) return false;
-  }
-  return true;
-}
-
-// Copies the stream into the file at fileOffset. A new file may leave runs of
-// zeros as holes (sparse), which reads back the same.
-void copyStream(ImageStream& stream, OutputFile& out, std::uint64_t fileOffset, const WriteProgress& progress,
-                bool holes) {
+// Copies the stream into the file at fileOffset, every block written (what
+// lay there before is overwritten).
+void copyStream(ImageStream& stream, OutputFile& out, std::uint64_t fileOffset, const WriteProgress& progress) {
   std::vector<std::byte> buffer(std::size_t(kChunkBlocks) * kBlockSize);
   const std::uint64_t total = stream.blockCount();
   for (std::uint64_t done = 0; done < total;) {
     const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkBlocks, total - done));
     stream.read(done, n, buffer.data());
-    const std::size_t bytes = std::size_t(n) * kBlockSize;
-    if (!holes || !allZero(buffer.data(), bytes)) out.writeAt(fileOffset + done * kBlockSize, buffer.data(), bytes);
+    out.writeAt(fileOffset + done * kBlockSize, buffer.data(), std::size_t(n) * kBlockSize);
     done += n;
     if (progress && !progress(done, total)) throw MasteringError(ErrorKind::Cancelled, "Cancelled");
   }
@@ -89,7 +81,7 @@ void copyStream(ImageStream& stream, OutputFile& out, std::uint64_t fileOffset, 
 void writeImageFile(ImageStream& stream, const std::string& path, const WriteProgress& progress) {
   OutputFile out(path, O_CREAT | O_TRUNC);
   try {
-    copyStream(stream, out, 0, progress, true);
+    stream.layout_->writeNewFile(out.fd(), path, progress);
     out.setSize(stream.requiredBytes());
     out.close();
   } catch (...) {
@@ -104,14 +96,46 @@ void appendToImageFile(ImageStream& stream, const std::string& path, const Write
     throw MasteringError(ErrorKind::Settings, "A later session must start after the first 32 blocks");
   }
   OutputFile out(path, 0);
-  copyStream(stream, out, stream.startLba() * kBlockSize, progress, false);
-  // Readers of an image file find the newest session through block 16.
+  copyStream(stream, out, stream.startLba() * kBlockSize, progress);
+  // Readers of an image file find the newest session through block 16, whose
+  // volume space reaches to the session's end.
   std::vector<std::byte> descriptors(std::size_t(stream.descriptorBlockCount()) * kBlockSize);
   stream.read(16, stream.descriptorBlockCount(), descriptors.data());
   out.writeAt(16 * kBlockSize, descriptors.data(), descriptors.size());
+  // The session's own descriptors give its own size, as the chain of sessions
+  // on an image file is kept: tools that list the sessions step from each
+  // session's start by that size to the next.
+  for (std::size_t at = 0; at < descriptors.size(); at += kBlockSize) {
+    auto* b = reinterpret_cast<std::uint8_t*>(descriptors.data() + at);
+    if (std::memcmp(b + 1, "CD001", 5) != 0 || (b[0] != 1 && b[0] != 2)) continue;
+    const auto blocks = static_cast<std::uint32_t>(stream.blockCount());
+    for (int i = 0; i < 4; ++i) {
+      b[80 + i] = static_cast<std::uint8_t>(blocks >> (8 * i));
+      b[87 - i] = static_cast<std::uint8_t>(blocks >> (8 * i));
+    }
+  }
+  out.writeAt((stream.startLba() + 16) * kBlockSize, descriptors.data(), descriptors.size());
   out.close();
 }
 
-std::uint64_t nextSessionStart(const BlockReader& medium) { return (medium.blockCount() + 31) / 32 * 32; }
+std::uint64_t nextSessionStart(const BlockReader& medium) {
+  static constexpr std::uint64_t kAlign = 32;
+  auto roundUp = [](std::uint64_t blocks) { return std::max(kAlign, (blocks + kAlign - 1) / kAlign * kAlign); };
+  // Reading blocks leaves the medium as it was; the readers only keep a file open.
+  auto& reader = const_cast<BlockReader&>(medium);
+  std::vector<std::byte> block(kBlockSize);
+  for (std::uint64_t lba = 16; lba < 16 + 64 && lba < medium.blockCount(); ++lba) {
+    reader.read(lba, 1, block.data());
+    const auto* b = reinterpret_cast<const std::uint8_t*>(block.data());
+    if (std::memcmp(b + 1, "CD001", 5) != 0 || b[0] == 255) break;
+    if (b[0] == 1) {
+      // The volume space size of a later session counts from the medium's first block.
+      const std::uint32_t volumeBlocks = std::uint32_t(b[80]) | (std::uint32_t(b[81]) << 8) |
+                                         (std::uint32_t(b[82]) << 16) | (std::uint32_t(b[83]) << 24);
+      return roundUp(volumeBlocks);
+    }
+  }
+  return roundUp(medium.blockCount());
+}
 
 }  // namespace vantiro::mastering

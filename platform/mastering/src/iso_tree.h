@@ -5,6 +5,7 @@
 
 #include "data_items.h"
 #include "names.h"
+#include "rock_ridge.h"
 #include "vantiro/mastering/compilation.h"
 
 #include <cstdint>
@@ -20,6 +21,9 @@ struct IsoTreeOptions {
   bool versionSuffix = true;
   bool useFileDates = true;
   std::time_t writeTime = 0;
+  // Rock Ridge entries in every record (the primary tree only); symbolic
+  // links are left out of a tree without them.
+  bool rockRidge = false;
 };
 
 class IsoTree {
@@ -32,6 +36,10 @@ class IsoTree {
 
   // Gives the directories consecutive extents from firstLba on.
   void placeDirectories(std::uint64_t firstLba);
+  // Blocks of Rock Ridge continuation areas, placed from firstLba on.
+  std::uint64_t continuationBlocks() const { return continuationBlocks_; }
+  void placeContinuations(std::uint64_t firstLba);
+  std::vector<std::uint8_t> renderContinuations() const;
   std::uint64_t rootLba() const;
   std::uint32_t rootBytes() const;
 
@@ -53,10 +61,22 @@ class IsoTree {
     std::uint64_t lba = 0;
     std::uint32_t bytes = 0;  // directory extent size
     std::uint16_t number = 0; // path table number
+    // Rock Ridge only: kept apart so that trees without it stay small.
+    struct RockRidge {
+      PosixAttributes attributes;
+      rockridge::SystemUse su;               // of the node's record in its parent
+      rockridge::SystemUse dotSu, dotdotSu;  // of a folder's "." and ".." records
+    };
+    std::unique_ptr<RockRidge> rr;
   };
 
   void build(Node& node, const Entry& entry, const DataTable& data);
   std::uint32_t measureDirectory(const Node& dir) const;
+  void addSystemUse(Node& node, const Entry& entry);
+  enum class Which { Record, Dot, DotDot };
+  static const rockridge::SystemUse& systemUse(const Node& node, Which which);
+  template <typename F>
+  void forEachSystemUse(F&& f);
 
   IsoTreeOptions options_;
   int unit_;
@@ -64,6 +84,8 @@ class IsoTree {
   std::vector<Node*> directories_;  // path table order
   std::uint64_t directoryBlocks_ = 0;
   std::uint32_t pathTableBytes_ = 0;
+  std::uint64_t continuationBlocks_ = 0;
+  std::uint64_t continuationLba_ = 0;
 };
 
 // An ISO file section holds at most 4 GiB - 2048 bytes.

@@ -10,6 +10,9 @@
 #include "volume_descriptors.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <optional>
 
@@ -36,10 +39,12 @@ void Layout::collect(const Entry& folder, const ImageSettings& settings) {
   for (const auto& c : folder.children()) kids.push_back(c.get());
   std::sort(kids.begin(), kids.end(), [](const Entry* a, const Entry* b) { return a->name() < b->name(); });
   for (const Entry* k : kids) {
+    if (k->posix && k->fromEarlierSession) carriesRockRidge_ = true;
     if (k->isFolder()) {
       collect(*k, settings);
       continue;
     }
+    if (k->isSymlink()) continue;  // no data
     DataItem item;
     item.source = k->source;
     item.size = k->size;
@@ -86,7 +91,7 @@ struct Layout::Trees {
 struct Layout::Addresses {
   std::uint64_t firstDescriptor = 0, pvd = 0, bootRecord = 0, joliet = 0, enhanced = 0, terminator = 0;
   std::uint64_t recognition = 0, mainVds = 0, reserveVds = 0, integrity = 0, catalog = 0;
-  std::uint64_t isoL = 0, isoM = 0, jolietL = 0, jolietM = 0;
+  std::uint64_t isoL = 0, isoM = 0, jolietL = 0, jolietM = 0, isoContinuations = 0;
   std::uint64_t partitionStart = 0, udfEntries = 0, lastAnchor = 0;
 };
 
@@ -134,8 +139,10 @@ Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
   }
   const Entry& root = compilation.root();
   if (settings.fileSystems & kIso9660) {
+    const bool rockRidge = settings.rockRidge || carriesRockRidge_;
     trees.iso.emplace(root, data_,
-                      IsoTreeOptions{isoStyle(settings.isoLevel), settings.isoVersionSuffix, settings.useFileDates, trees.now});
+                      IsoTreeOptions{isoStyle(settings.isoLevel), settings.isoVersionSuffix, settings.useFileDates,
+                                     trees.now, rockRidge});
   }
   if (settings.fileSystems & kJoliet) {
     trees.joliet.emplace(root, data_,
@@ -146,7 +153,8 @@ Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
 
   Addresses at;
   placeMetadata(trees, at, settings);
-  std::vector<Segment> dataSegments = placeData(compilation, settings);
+  std::vector<Segment> dataSegments =
+      placeData(compilation, settings, trees.boot ? std::optional<std::size_t>(trees.bootItem) : std::nullopt);
   if (trees.udf) at.lastAnchor = allocate(1);
   end_ = cursor_;
   if (end_ > 0xFFFFFFFFULL) throw MasteringError(ErrorKind::Settings, "The image is too large");
@@ -163,6 +171,7 @@ Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
     addBytes(at.isoL, trees.iso->renderPathTable(false));
     addBytes(at.isoM, trees.iso->renderPathTable(true));
     addBytes(trees.iso->rootLba(), trees.iso->renderDirectories(data_));
+    if (trees.iso->continuationBlocks()) addBytes(at.isoContinuations, trees.iso->renderContinuations());
   }
   if (trees.joliet) {
     addBytes(at.jolietL, trees.joliet->renderPathTable(false));
@@ -203,6 +212,10 @@ void Layout::placeMetadata(Trees& trees, Addresses& at, const ImageSettings& set
     at.jolietM = allocate(trees.joliet->pathTableBlocks());
   }
   if (trees.iso) trees.iso->placeDirectories(allocate(trees.iso->directoryBlocks()));
+  if (trees.iso && trees.iso->continuationBlocks()) {
+    at.isoContinuations = allocate(trees.iso->continuationBlocks());
+    trees.iso->placeContinuations(at.isoContinuations);
+  }
   if (trees.joliet) trees.joliet->placeDirectories(allocate(trees.joliet->directoryBlocks()));
 
   // The UDF partition holds the file set, the file entries, the folders and
@@ -215,10 +228,17 @@ void Layout::placeMetadata(Trees& trees, Addresses& at, const ImageSettings& set
   }
 }
 
-std::vector<Layout::Segment> Layout::placeData(const Compilation& compilation, const ImageSettings& settings) {
-  // Each item once: the DVD-Video files first when asked, then the rest in the order of the tree.
+std::vector<Layout::Segment> Layout::placeData(const Compilation& compilation, const ImageSettings& settings,
+                                               std::optional<std::size_t> bootItem) {
+  // Each item once: the boot image first, so that it lies inside the UDF
+  // partition ahead of the files (readers of UDF take blocks that no file
+  // holds between the last file and the closing anchor for a damaged image);
+  // then the DVD-Video files when asked; then the rest in the order of the tree.
   std::vector<DvdPlacement> order;
-  if (settings.dvdVideo) order = planDvdVideo(compilation.root(), data_, reader_);
+  if (bootItem) order.push_back({*bootItem, std::nullopt});
+  if (settings.dvdVideo) {
+    for (const auto& p : planDvdVideo(compilation.root(), data_, reader_)) order.push_back(p);
+  }
   std::vector<bool> placed(data_.items.size(), false);
   for (const auto& p : order) placed[p.item] = true;
   for (std::size_t i = 0; i < data_.items.size(); ++i) {
@@ -351,6 +371,120 @@ void Layout::read(std::uint64_t index, std::uint32_t count, std::byte* out) {
     p += n * kBlockSize;
     lba += n;
   }
+}
+
+}  // namespace vantiro::mastering
+
+namespace vantiro::mastering {
+namespace {
+
+constexpr std::uint64_t kCopyPiece = 64ULL << 20;  // progress and cancelling between pieces
+constexpr std::uint64_t kKernelCopyMin = 1ULL << 20;
+constexpr std::size_t kStagingBytes = 1 << 20;
+
+bool allZero(const std::byte* p, std::size_t n) {
+  static const std::byte zeros[kBlockSize] = {};
+  for (std::size_t i = 0; i < n; i += kBlockSize) {
+    if (std::memcmp(p + i, zeros, kBlockSize) != 0) return false;
+  }
+  return true;
+}
+
+void writeAll(int fd, const std::string& path, const std::byte* data, std::size_t length, std::uint64_t at) {
+  for (std::size_t done = 0; done < length;) {
+    const ssize_t n = ::pwrite(fd, data + done, length - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw MasteringError(ErrorKind::OutputFile, std::strerror(errno), path);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void Layout::copyDiskFile(const DataItem& item, int fd, std::uint64_t at, std::vector<std::byte>& buffer,
+                          const std::function<void(std::uint64_t)>& advance) {
+  const std::string& path = item.source.diskPath;
+  std::string problem;
+  std::uint64_t done = 0;
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    problem = std::strerror(errno);
+  } else {
+    bool kernelCopy = true;
+    while (done < item.size) {
+      const std::uint64_t want = std::min(item.size - done, kCopyPiece);
+      ssize_t n;
+      if (kernelCopy) {
+        loff_t from = static_cast<loff_t>(done), to = static_cast<loff_t>(at + done);
+        n = ::copy_file_range(in, &from, fd, &to, want, 0);
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+          throw MasteringError(ErrorKind::OutputFile, std::strerror(errno), path);
+        }
+        if (n < 0 && errno != EINTR) {
+          // Not between these files (or a read error): the same range through
+          // memory, where a failing read and a failing write are told apart.
+          kernelCopy = false;
+          continue;
+        }
+      } else {
+        n = ::pread(in, buffer.data(), std::min<std::uint64_t>(want, buffer.size()), static_cast<off_t>(done));
+        if (n > 0) writeAll(fd, path, buffer.data(), static_cast<std::size_t>(n), at + done);
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        problem = std::strerror(errno);
+        break;
+      }
+      if (n == 0) {
+        problem = "The file became shorter while it was written";
+        break;
+      }
+      done += static_cast<std::uint64_t>(n);
+      advance(at + done);
+    }
+    ::close(in);
+  }
+  if (!problem.empty()) {
+    // What could not be read stays a hole: zeros in the new file.
+    if (!onProblem || !onProblem(FileProblem{path, problem})) {
+      throw MasteringError(ErrorKind::SourceFile, problem, path);
+    }
+  }
+}
+
+void Layout::writeNewFile(int fd, const std::string& path, const WriteProgress& progress) {
+  const std::uint64_t total = blockCount();
+  std::uint64_t reported = 0;
+  auto advance = [&](std::uint64_t byteEnd) {
+    const std::uint64_t blocks = std::min((byteEnd + kBlockSize - 1) / kBlockSize, total);
+    if (blocks <= reported) return;
+    reported = blocks;
+    if (progress && !progress(reported, total)) throw MasteringError(ErrorKind::Cancelled, "Cancelled");
+  };
+  // Metadata, small files and data of other media go through the block
+  // reader in large writes; chunks of zeros stay holes.
+  std::vector<std::byte> buffer(kStagingBytes);
+  std::uint64_t pending = 0;  // first block not yet written
+  auto writeThrough = [&](std::uint64_t end) {
+    while (pending < end) {
+      const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size() / kBlockSize, end - pending));
+      const std::size_t bytes = std::size_t(n) * kBlockSize;
+      read(pending, n, buffer.data());
+      if (!allZero(buffer.data(), bytes)) writeAll(fd, path, buffer.data(), bytes, pending * kBlockSize);
+      pending += n;
+      advance(pending * kBlockSize);
+    }
+  };
+  // Large files go from file to file inside the kernel.
+  for (const Segment& s : segments_) {
+    if (s.bytes || !data_.items[s.item].source.isOnDisk() || data_.items[s.item].size < kKernelCopyMin) continue;
+    const std::uint64_t first = s.first - start_;
+    writeThrough(first);
+    copyDiskFile(data_.items[s.item], fd, first * kBlockSize, buffer, advance);
+    pending = first + s.blocks;  // the last block's tail is a hole: zeros
+    advance(pending * kBlockSize);
+  }
+  writeThrough(total);
 }
 
 }  // namespace vantiro::mastering

@@ -25,6 +25,9 @@ class Layout {
   std::uint64_t blockCount() const { return end_ - start_; }
   std::uint32_t descriptorBlocks() const { return descriptorBlocks_; }
   void read(std::uint64_t index, std::uint32_t count, std::byte* out);
+  // Writes the session into a new, empty file from its start: metadata as
+  // it is, file data copied from file to file, runs of zeros left as holes.
+  void writeNewFile(int fd, const std::string& path, const WriteProgress& progress);
 
   FileProblemHandler onProblem;
 
@@ -44,7 +47,8 @@ class Layout {
   void addBytes(std::uint64_t lba, std::vector<std::uint8_t> bytes);
   void collect(const Entry& folder, const ImageSettings& settings);
   void placeMetadata(Trees& trees, Addresses& at, const ImageSettings& settings);
-  std::vector<Segment> placeData(const Compilation& compilation, const ImageSettings& settings);
+  std::vector<Segment> placeData(const Compilation& compilation, const ImageSettings& settings,
+                                 std::optional<std::size_t> bootItem);
   void renderDescriptors(const Trees& trees, const Addresses& at, const ImageSettings& settings);
   void renderUdf(const Trees& trees, const Addresses& at, const ImageSettings& settings);
 
@@ -53,7 +57,10 @@ class Layout {
   std::uint64_t end_ = 0;
   std::uint32_t descriptorBlocks_ = 0;
   std::optional<std::uint64_t> anchor_;
+  bool carriesRockRidge_ = false;  // an entry was read with Rock Ridge attributes
   DataTable data_;
+  void copyDiskFile(const DataItem& item, int fd, std::uint64_t at, std::vector<std::byte>& buffer,
+                    const std::function<void(std::uint64_t)>& advance);
   std::vector<Segment> segments_;  // sorted by first block
   SourceReader reader_;
 };

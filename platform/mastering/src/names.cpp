@@ -1,7 +1,8 @@
 #include "names.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vantiro::mastering::names {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 // UTF-8 decoding that turns every malformed sequence into U+FFFD.
 std::u32string decodeUtf8(std::string_view s) {
   std::u32string out;
+  out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
@@ -49,6 +51,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 std::u16string toUtf16(std::string_view utf8) {
   std::u16string out;
+  out.reserve(utf8.size());
   for (char32_t cp : decodeUtf8(utf8)) {
     if (cp >= 0x10000) {
       cp -= 0x10000;
@@ -133,12 +136,24 @@ Str numberText(unsigned n) {
   return Str(digits.begin(), digits.end());
 }
 
-// Maps every sibling by mapOne, then numbers clashes.
+template <typename Str>
+struct StrHash {
+  std::size_t operator()(const Str& s) const { return std::hash<Str>()(s); }
+};
+
+// Maps every sibling by mapOne, then numbers clashes: kept siblings first,
+// against each other's exact identifiers, then the others against every
+// identifier with letter case folded. Each folded identifier remembers the
+// last number it was given, so a folder of many clashing names is numbered
+// in linear time.
 template <typename Str, typename MapOne>
 std::vector<Str> mapAll(const std::vector<Sibling>& siblings, MapOne mapOne, bool isoStrict) {
-  std::vector<Str> out;
-  std::set<Str> taken;
-  for (const auto& s : siblings) {
+  std::vector<Str> out(siblings.size());
+  std::unordered_set<Str, StrHash<Str>> folded, exact;
+  folded.reserve(siblings.size());
+  std::unordered_map<Str, unsigned, StrHash<Str>> lastNumber;
+  auto place = [&](std::size_t i) {
+    const Sibling& s = siblings[i];
     Str base, ext;
     bool dot = false;
     Limits<Str> lim{};
@@ -149,14 +164,28 @@ std::vector<Str> mapAll(const std::vector<Sibling>& siblings, MapOne mapOne, boo
     base.resize(safeCut(base, baseMax));
     if (base.empty() && !dot) base.push_back(typename Str::value_type('_'));
     Str id = assemble(base, ext, dot, s.folder, isoStrict);
-    for (unsigned n = 1; taken.count(fold(id)); ++n) {
-      const Str suffix = numberText<Str>(n);
-      Str b = base;
-      b.resize(safeCut(b, baseMax > suffix.size() ? baseMax - suffix.size() : 0));
-      id = assemble(b + suffix, ext, dot, s.folder, isoStrict);
+    auto clashes = [&](const Str& candidate) {
+      return s.keep ? exact.count(candidate) > 0 : folded.count(fold(candidate)) > 0;
+    };
+    if (clashes(id)) {
+      const Str key = fold(id);
+      unsigned& n = lastNumber[key];
+      do {
+        const Str suffix = numberText<Str>(++n);
+        Str b = base;
+        b.resize(safeCut(b, baseMax > suffix.size() ? baseMax - suffix.size() : 0));
+        id = assemble(b + suffix, ext, dot, s.folder, isoStrict);
+      } while (clashes(id));
     }
-    taken.insert(fold(id));
-    out.push_back(id);
+    folded.insert(fold(id));
+    if (s.keep) exact.insert(id);  // only kept siblings, placed first, look at exact identifiers
+    out[i] = std::move(id);
+  };
+  for (std::size_t i = 0; i < siblings.size(); ++i) {
+    if (siblings[i].keep) place(i);
+  }
+  for (std::size_t i = 0; i < siblings.size(); ++i) {
+    if (!siblings[i].keep) place(i);
   }
   return out;
 }

@@ -16,9 +16,14 @@ enum class Style { IsoLevel1, IsoLevel2, IsoLevel3, Joliet, JolietLong, Udf };
 // bytes, UDF identifiers OSTA compressed unicode. Clashes after mapping (letter case and a lone trailing period
 // ignored) are resolved by a numbered suffix; the first of the input order
 // keeps its name, so callers pass siblings in a fixed order.
+// A kept sibling (a name an earlier session recorded) is numbered only when
+// its identifier equals another kept one exactly: names that readers already
+// saw side by side, such as "readme.txt" and "README.txt", stay as they were,
+// and new siblings give way to them.
 struct Sibling {
   std::string_view name;
   bool folder;
+  bool keep = false;
 };
 std::vector<std::string> mapSiblings(const std::vector<Sibling>& siblings, Style style);
 

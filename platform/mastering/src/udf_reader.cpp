@@ -152,11 +152,15 @@ class UdfReader {
 
     if (type == 4) {
       if (!folderExpected) return;
-      if (path.size()) out_.tree.addFolder(path).modified = modified;
+      if (path.size()) {
+        Entry& folder = out_.tree.addFolder(path);
+        folder.modified = modified;
+        folder.fromEarlierSession = true;
+      }
       readFolder(extents, size, path, depth);
     } else if (type == 5 && !path.empty()) {
       if (Entry* e = out_.tree.find(path); e && e->isFolder()) return;
-      out_.tree.addFileFromImage(path, size, modified, medium_, std::move(extents));
+      out_.tree.addFileFromImage(path, size, modified, medium_, std::move(extents)).fromEarlierSession = true;
     }
   }
 

@@ -54,10 +54,12 @@ UdfTree::Node& UdfTree::build(const Entry& entry, Node* parent, const DataTable&
   }
   ++folders_;
   std::vector<const Entry*> kids;
-  for (const auto& c : entry.children()) kids.push_back(c.get());
+  for (const auto& c : entry.children()) {
+    if (!c->isSymlink()) kids.push_back(c.get());  // links are recorded by Rock Ridge only
+  }
   std::sort(kids.begin(), kids.end(), [](const Entry* a, const Entry* b) { return a->name() < b->name(); });
   std::vector<names::Sibling> siblings;
-  for (const Entry* k : kids) siblings.push_back({k->name(), k->isFolder()});
+  for (const Entry* k : kids) siblings.push_back({k->name(), k->isFolder(), k->fromEarlierSession});
   const auto ids = names::mapSiblings(siblings, names::Style::Udf);
   for (std::size_t i = 0; i < kids.size(); ++i) {
     Node& child = build(*kids[i], &node, data, useFileDates, writeTime);

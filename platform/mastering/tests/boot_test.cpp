@@ -92,6 +92,53 @@ TEST(Boot, ReadersSeeTheEntryAndExtractTheImage) {
   }
 }
 
+// With UDF beside ISO 9660, the boot image lies where UDF readers expect file
+// data, and every reader takes the image as sound.
+TEST(Boot, BootableUdfImagesAreSoundForEveryReader) {
+  struct Case {
+    int fileSystems;
+    BootEmulation emulation;
+    std::string image;
+    const char* isoinfoMedia;
+  };
+  const Case cases[] = {
+      {kIso9660 | kUdf, BootEmulation::None, pattern(4096, 1), "0 (No Emulation Boot)"},
+      {kIso9660 | kJoliet | kUdf, BootEmulation::None, pattern(4096, 2), "0 (No Emulation Boot)"},
+      {kIso9660 | kJoliet | kUdf, BootEmulation::Floppy144, pattern(1474560, 3), "2 (1.44MB Floppy)"},
+      {kIso9660 | kUdf, BootEmulation::HardDisk, hardDiskImage(), "4 (Hard Disk Emulation)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fileSystems) + " " + c.isoinfoMedia);
+    TempDir dir;
+    testing::writeFile(dir / "src/file.txt", "payload\n");
+    testing::writeFile(dir / "src/folder/big.bin", pattern(300000, 4));
+    testing::writeFile(dir / "boot.img", c.image);
+    Compilation comp;
+    comp.addTree(dir / "src", "/");
+    ImageSettings settings;
+    settings.fileSystems = c.fileSystems;
+    const auto sectors = static_cast<std::uint16_t>(c.emulation == BootEmulation::None ? c.image.size() / 512 : 1);
+    settings.boot = BootOptions{BootPlatform::X86, c.emulation, 0, sectors, dir / "boot.img"};
+    ImageStream stream(comp, settings);
+    const std::string iso = dir / "boot.iso";
+    writeImageFile(stream, iso);
+
+    std::string out;
+    EXPECT_EQ(testing::run({"7z", "t", "-tudf", iso}, &out), 0) << out;
+    EXPECT_NE(out.find("Everything is Ok"), std::string::npos) << out;
+    EXPECT_EQ(testing::run({"udfinfo", iso}, &out), 0) << out;
+    EXPECT_EQ(testing::run({"xorriso", "-indev", iso, "-report_el_torito", "plain"}, &out), 0) << out;
+    EXPECT_NE(out.find("BIOS  y"), std::string::npos) << out;
+    EXPECT_EQ(testing::run({"isoinfo", "-d", "-i", iso}, &out), 0) << out;
+    EXPECT_NE(out.find(std::string("Boot media ") + c.isoinfoMedia), std::string::npos) << out;
+    ASSERT_EQ(testing::run({"geteltorito", "-o", dir / "extracted.img", iso}, &out), 0) << out;
+    EXPECT_TRUE(testing::readFile(dir / "extracted.img") == c.image);
+    ASSERT_EQ(testing::run({"7z", "x", "-y", "-tudf", "-o" + (dir / "x"), iso}, &out), 0) << out;
+    std::string report;
+    EXPECT_TRUE(testing::sameTree(dir / "src", dir / "x", &report)) << report;
+  }
+}
+
 TEST(Boot, RefusesOptionsItCannotWrite) {
   TempDir dir;
   testing::writeFile(dir / "small.img", pattern(1000, 1));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace vantiro::mastering::names {
 namespace {
 
@@ -43,6 +45,40 @@ TEST(Names, MapsEachStyleAndNumbersClashes) {
   for (const auto& c : cases) {
     EXPECT_EQ(map(c), c.out) << c.in.front().first;
   }
+}
+
+// Names an earlier session recorded stay as they were; new names give way.
+TEST(Names, KeepsEarlierNamesAndNumbersOnlyNewOnes) {
+  const std::vector<Sibling> pair{{"README.txt", false, true}, {"readme.txt", false, true}, {"Readme.TXT", false}};
+  EXPECT_EQ(mapSiblings(pair, Style::Joliet),
+            (std::vector<std::string>{ucs2("README.txt"), ucs2("readme.txt"), ucs2("Readme_1.TXT")}));
+  EXPECT_EQ(mapSiblings(pair, Style::IsoLevel3),
+            (std::vector<std::string>{"README.txt", "readme.txt", "Readme_1.TXT"}));
+  // Upper case only: kept names that become the same identifier are numbered after all.
+  EXPECT_EQ(mapSiblings(pair, Style::IsoLevel2),
+            (std::vector<std::string>{"README.TXT", "README_1.TXT", "README_2.TXT"}));
+  // A new name listed first still gives way to a kept one.
+  const std::vector<Sibling> later{{"a.txt", false}, {"A.txt", false, true}};
+  EXPECT_EQ(mapSiblings(later, Style::Joliet), (std::vector<std::string>{ucs2("a_1.txt"), ucs2("A.txt")}));
+}
+
+// Thousands of names that shorten to the same identifier are all numbered
+// apart and stay within the level's limits.
+TEST(Names, NumbersManyClashesApart) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("longname " + std::to_string(i) + ".txt");
+  std::vector<Sibling> siblings;
+  for (const auto& n : names) siblings.push_back({n, false});
+  const auto ids = mapSiblings(siblings, Style::IsoLevel1);
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+  for (const auto& id : ids) {
+    const auto dot = id.find('.');
+    ASSERT_NE(dot, std::string::npos) << id;
+    EXPECT_LE(dot, 8u) << id;
+    EXPECT_EQ(id.substr(dot), ".TXT") << id;
+  }
+  EXPECT_EQ(ids[0], "LONGNAME.TXT");
+  EXPECT_EQ(ids[2999], "LON_2999.TXT");
 }
 
 TEST(Names, NeverCutsACharacterInHalf) {

@@ -26,39 +26,116 @@ FrameRate nearestMpeg2Rate(const FrameRate& rate) {
   return *best;
 }
 
+// A clip that starts inside its file is read from this long before its start.
+// A seek can land inside a sound frame (MPEG program and transport streams
+// cut their sound into packs without regard to its frames), and the damaged
+// frames that follow the landing then fall in the lead-in, which is dropped.
+constexpr double kLeadIn = 1.0;
+
+double seekPoint(const TimelineClip& clip) { return clip.start > kLeadIn ? clip.start - kLeadIn : 0.0; }
+
+// Where the clip starts in the timestamps of its input. Every stream of an
+// input counts from the same point (the seek point, or the file's start), so
+// shifting them all by this keeps sound and picture where the file has them.
+double leadIn(const TimelineClip& clip) { return clip.start - seekPoint(clip); }
+
 // Inputs of the command: one per distinct (file, start, span), so a clip's
 // picture and sound are read from one input.
 class InputList {
  public:
+  int pictureOf(const TimelineClip& clip) {
+    const int index = indexOf(clip);
+    m_inputs[index].frameRate = std::max(0.0, clip.media.frameRate);  // 0 when unknown: not counted
+    return index;
+  }
+  int soundOf(const TimelineClip& clip) {
+    const int index = indexOf(clip);
+    m_inputs[index].sampleRate = std::max(0, clip.media.sampleRate);
+    return index;
+  }
+  const QStringList& arguments() const { return m_arguments; }
+
+  // What each input should give: the clip and its lead-in, as far as the
+  // streams read from it reach.
+  QVector<PlannedInput> planned() const {
+    QVector<PlannedInput> inputs = m_inputs;
+    for (int i = 0; i < inputs.size(); ++i) {
+      const MediaInfo& media = m_media[i];
+      double length = std::max(inputs[i].frameRate > 0.0 ? media.videoSeconds : 0.0,
+                               inputs[i].sampleRate > 0 ? media.audioSeconds : 0.0);
+      if (length <= 0.0) length = media.durationSeconds;
+      inputs[i].expectedSeconds = std::clamp(length - inputs[i].seekSeconds, 0.0, inputs[i].expectedSeconds);
+    }
+    return inputs;
+  }
+
+ private:
   int indexOf(const TimelineClip& clip) {
     const auto key = std::make_tuple(clip.path, clip.start, clip.span());
     const auto found = m_index.constFind(key);
     if (found != m_index.constEnd()) return *found;
     const int index = static_cast<int>(m_index.size());
     m_index.insert(key, index);
-    if (clip.start > 0.0) m_arguments << "-ss" << num(clip.start);
-    m_arguments << "-t" << num(clip.span()) << "-i" << fileUrl(clip.path);
+    const double seek = seekPoint(clip);
+    const double reading = leadIn(clip) + clip.span();
+    if (seek > 0.0) m_arguments << "-ss" << num(seek);
+    m_arguments << "-t" << num(reading) << "-i" << fileUrl(clip.path);
+    PlannedInput input;
+    input.path = clip.path;
+    input.seekSeconds = seek;
+    input.expectedSeconds = reading;
+    m_inputs << input;
+    m_media << clip.media;
     return index;
   }
-  const QStringList& arguments() const { return m_arguments; }
 
- private:
   QMap<std::tuple<QString, double, double>, int> m_index;
   QStringList m_arguments;
+  QVector<PlannedInput> m_inputs;
+  QVector<MediaInfo> m_media;
 };
 
-QString fitFilter(const TimelineClip& clip, int width, int height) {
+// Drops the lead-in: the clip's start becomes time 0, and every stream keeps
+// its distance from it.
+QString dropLeadIn(const TimelineClip& clip, bool sound) {
+  const double lead = leadIn(clip);
+  if (lead <= 0.0) return {};
+  const QString a = sound ? QStringLiteral("a") : QString();
+  return a + "setpts=PTS-" + num(lead) + "/TB," + a + "trim=start=0,";
+}
+
+// Nearest even side, kept within the frame (letter box) or covering it (fill).
+int evenSide(double side) { return static_cast<int>(std::lround(side / 2.0)) * 2; }
+int evenAtMost(double side, int ceiling) { return std::clamp(evenSide(side), 2, std::max(2, ceiling)); }
+int evenAtLeast(double side, int floor) { return std::max(evenSide(side), floor); }
+
+// Fits the picture into the output frame by the stretch mode. Letter box and
+// fill keep the picture's shape as it is shown: the source's displayed aspect
+// (pixel shape times width over height) against the output's, whose pixels
+// are square except on a DVD frame, which is shown 4:3 whatever its size.
+QString fitFilter(const TimelineClip& clip, int width, int height, double outputAspect) {
   const QString size = num(width) + ':' + num(height);
+  const double frameAspect = static_cast<double>(width) / height;
+  const double pixelAspect = outputAspect / frameAspect;  // of the output's pixels
+  double pictureAspect = clip.media.displayAspect();
+  if (!(pictureAspect > 0.0)) pictureAspect = outputAspect;
+  const bool wider = pictureAspect >= outputAspect;
   switch (clip.stretchMode) {
     case 1: {  // no resize: the picture keeps its pixels, cut or bordered to the frame
       const int cropWidth = std::min(clip.media.width, width) & ~1;
       const int cropHeight = std::min(clip.media.height, height) & ~1;
       return "crop=" + num(std::max(cropWidth, 2)) + ':' + num(std::max(cropHeight, 2)) + ",pad=" + size + ":-1:-1";
     }
-    case 2:  // keep the aspect ratio, letter box
-      return "scale=" + size + ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" + size + ":-1:-1";
-    case 3:  // keep the aspect ratio, fill the frame and cut the overhang
-      return "scale=" + size + ":force_original_aspect_ratio=increase,crop=" + size;
+    case 2: {  // keep the aspect ratio, letter box
+      const int w = wider ? width : evenAtMost(height * pictureAspect / pixelAspect, width);
+      const int h = wider ? evenAtMost(width * pixelAspect / pictureAspect, height) : height;
+      return "scale=" + num(w) + ':' + num(h) + ",pad=" + size + ":-1:-1";
+    }
+    case 3: {  // keep the aspect ratio, fill the frame and cut the overhang
+      const int w = wider ? evenAtLeast(height * pictureAspect / pixelAspect, width) : width;
+      const int h = wider ? height : evenAtLeast(width * pixelAspect / pictureAspect, height);
+      return "scale=" + num(w) + ':' + num(h) + ",crop=" + size;
+    }
     default:  // resize to fit the frame
       return "scale=" + size;
   }
@@ -67,12 +144,20 @@ QString fitFilter(const TimelineClip& clip, int width, int height) {
 QString channelLayout(int channels) { return channels == 1 ? "mono" : "stereo"; }
 
 // A DVD frame is shown 4:3 whatever its pixel count; other frames have square pixels.
-QString aspectFilter(const VideoOutputSettings& settings) {
+bool shownAsDvd(const VideoOutputSettings& settings) {
   const bool mpeg2 = settings.kind == OutputKind::Mpeg2 || settings.kind == OutputKind::DvdPal;
   const bool dvdWidth = settings.width == 720 || settings.width == 704 || settings.width == 352;
   const bool dvdHeight = settings.height == 480 || settings.height == 576 || settings.height == 240 ||
                          settings.height == 288;
-  return mpeg2 && dvdWidth && dvdHeight ? QStringLiteral("setdar=4/3") : QStringLiteral("setsar=1");
+  return mpeg2 && dvdWidth && dvdHeight;
+}
+
+double outputAspect(const VideoOutputSettings& settings) {
+  return shownAsDvd(settings) ? 4.0 / 3.0 : static_cast<double>(settings.width) / settings.height;
+}
+
+QString aspectFilter(const VideoOutputSettings& settings) {
+  return shownAsDvd(settings) ? QStringLiteral("setdar=4/3") : QStringLiteral("setsar=1");
 }
 
 // Appends one filter chain per clip and joins them; returns the label of the track.
@@ -86,8 +171,11 @@ QString videoTrack(const Timeline& timeline, const VideoOutputSettings& settings
     const QString label = "[v" + num(static_cast<int>(labels.size())) + ']';
     const QString span = num(clip.span());
     if (clip.media.hasVideo) {
-      graph << '[' + num(inputs.indexOf(clip)) + ":v:0]setpts=PTS-STARTPTS," + fitFilter(clip, settings.width, settings.height) +
-                   ",fps=" + rateText(settings.rate) + ',' + pixelFormat +
+      // fps from time 0 repeats the first picture until it starts, when the
+      // file's sound starts before its picture.
+      graph << '[' + num(inputs.pictureOf(clip)) + ":v:0]" + dropLeadIn(clip, false) +
+                   fitFilter(clip, settings.width, settings.height, outputAspect(settings)) +
+                   ",fps=" + rateText(settings.rate) + ":start_time=0," + pixelFormat +
                    aspect + ",tpad=stop_mode=clone:stop_duration=" + span + ",trim=duration=" + span +
                    ",setpts=PTS-STARTPTS" + label;
     } else {
@@ -109,8 +197,10 @@ QString audioTrack(const Timeline& timeline, int sampleRate, int channels, Input
     const QString label = "[a" + num(static_cast<int>(labels.size())) + ']';
     const QString span = num(clip.span());
     if (clip.media.hasAudio) {
-      graph << '[' + num(inputs.indexOf(clip)) + ":a:0]asetpts=PTS-STARTPTS,aresample=" + num(sampleRate) +
-                   ",aformat=sample_rates=" + num(sampleRate) + ":channel_layouts=" + layout +
+      // Resampling by the time stamps from time 0 puts silence before sound
+      // that starts after the picture, and over any gap in the sound.
+      graph << '[' + num(inputs.soundOf(clip)) + ":a:0]" + dropLeadIn(clip, true) + "aresample=" + num(sampleRate) +
+                   ":async=1:first_pts=0,aformat=sample_rates=" + num(sampleRate) + ":channel_layouts=" + layout +
                    ",apad,atrim=duration=" + span + ",asetpts=PTS-STARTPTS" + label;
     } else {
       graph << "anullsrc=r=" + num(sampleRate) + ":cl=" + layout + ",atrim=duration=" + span + label;
@@ -124,9 +214,10 @@ QString audioTrack(const Timeline& timeline, int sampleRate, int channels, Input
 }
 
 QStringList commandHead() {
-  // -xerror: a damaged input ends the conversion with an error instead of a
-  // file that silently freezes where the damage is.
-  return {"-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-xerror", "-progress", "pipe:1", "-y"};
+  // The log is read as it comes to judge the inputs (see ffmpeg_log.h): every
+  // message on its own line with its level, and the closing counts of what
+  // each input gave, which come at the verbose level.
+  return {"-hide_banner", "-nostdin", "-nostats", "-loglevel", "repeat+level+verbose", "-progress", "pipe:1", "-y"};
 }
 
 QStringList videoEncoding(const VideoOutputSettings& settings, int sampleRate) {
@@ -205,6 +296,7 @@ ConversionPlan planVideoConversion(const Timeline& timeline, const VideoOutputSe
   plan.totalSeconds = total;
   plan.arguments = commandHead() + inputs.arguments() + QStringList{"-filter_complex", graph.join(';')} + maps +
                    videoEncoding(settings, sampleRate) + QStringList{fileUrl(outputFile)};
+  plan.inputs = inputs.planned();
   return plan;
 }
 
@@ -231,6 +323,7 @@ ConversionPlan planAudioSave(const Timeline& timeline, const AudioOutputSettings
   }
   ConversionPlan plan;
   plan.totalSeconds = timeline.audioLength();
+  plan.inputs = inputs.planned();
   plan.arguments = commandHead() + inputs.arguments() + QStringList{"-filter_complex", graph.join(';'), "-map", "[ao]"} +
                    QStringList{"-ar", num(settings.sampleRate), "-ac", num(settings.channels)} + encoding +
                    QStringList{fileUrl(outputFile)};

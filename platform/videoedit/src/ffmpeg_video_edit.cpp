@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ffmpeg_log.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -20,7 +22,6 @@ namespace vantiro::videoedit {
 namespace {
 
 constexpr int kMaxFrameSide = 4096;
-constexpr qsizetype kErrorTextLimit = 4096;
 
 int intProperty(const VideoEdit& edit, VideoEditProperty property, int fallback) {
   bool ok = false;
@@ -224,7 +225,7 @@ bool FfmpegVideoEdit::startJob(const QString& outputPath, const std::function<Co
   m_totalSeconds = job.totalSeconds;
   m_lastPosition = -1.0;
   m_progressLine.clear();
-  m_errorText.clear();
+  m_log = std::make_unique<FfmpegLogReader>(job.inputs);
 
   const quint64 id = ++m_job;
   auto* process = new QProcess(this);
@@ -233,10 +234,7 @@ bool FfmpegVideoEdit::startJob(const QString& outputPath, const std::function<Co
   process->setArguments(job.arguments);
   process->setStandardInputFile(QProcess::nullDevice());
   connect(process, &QProcess::readyReadStandardOutput, this, &FfmpegVideoEdit::readProgress);
-  connect(process, &QProcess::readyReadStandardError, this, [this, process] {
-    m_errorText += process->readAllStandardError();
-    if (m_errorText.size() > kErrorTextLimit) m_errorText = m_errorText.right(kErrorTextLimit);
-  });
+  connect(process, &QProcess::readyReadStandardError, this, &FfmpegVideoEdit::readLog);
   // Completion is handled from the event loop, after QProcess has reaped the
   // child and left its own signal.
   connect(process, &QProcess::finished, this, [this, id](int exitCode, QProcess::ExitStatus status) {
@@ -273,16 +271,30 @@ void FfmpegVideoEdit::readProgress() {
   }
 }
 
+// A damaged input ends the job at once, with ffmpeg's words for the damage.
+void FfmpegVideoEdit::readLog() {
+  if (!m_process) return;
+  if (const auto reason = m_log->read(m_process->readAllStandardError())) {
+    endProcess();
+    failJob(*reason);
+  }
+}
+
 void FfmpegVideoEdit::processFinished(quint64 job, int exitCode, QProcess::ExitStatus status) {
   if (job != m_job || !m_process) return;
   readProgress();
   if (job != m_job) return;
-  m_errorText += m_process->readAllStandardError();
+  const QByteArray lastLog = m_process->readAllStandardError();
   endProcess();
-  if (status != QProcess::NormalExit || exitCode != 0) {
-    QString reason = QString::fromLocal8Bit(m_errorText).trimmed();
-    if (reason.isEmpty()) reason = QStringLiteral("ffmpeg ended with exit code %1").arg(exitCode);
-    failJob(reason);
+  std::optional<QString> reason = m_log->read(lastLog);
+  if (!reason && (status != QProcess::NormalExit || exitCode != 0)) {
+    const QString ended = status == QProcess::NormalExit ? QStringLiteral("ffmpeg ended with exit code %1").arg(exitCode)
+                                                         : QStringLiteral("ffmpeg crashed");
+    reason = m_log->lastError().isEmpty() ? ended : m_log->lastError() + " (" + ended + ')';
+  }
+  if (!reason) reason = m_log->finish();
+  if (reason) {
+    failJob(*reason);
     return;
   }
   std::error_code error;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QStringList>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -32,6 +33,22 @@ double streamRate(const AVStream* stream) {
   return av_q2d(rate);
 }
 
+// A stream's own length: its duration field, or the "DURATION" tag that
+// Matroska writers leave per stream ("01:02:03.500000000"); 0 when neither.
+double streamSeconds(const AVStream* stream) {
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+  }
+  const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "DURATION", nullptr, 0);
+  if (!tag) return 0.0;
+  const QStringList parts = QString::fromUtf8(tag->value).split(':');
+  if (parts.size() != 3) return 0.0;
+  bool okHours = false, okMinutes = false, okSeconds = false;
+  const double seconds = parts[0].toDouble(&okHours) * 3600 + parts[1].toDouble(&okMinutes) * 60 +
+                         parts[2].toDouble(&okSeconds);
+  return okHours && okMinutes && okSeconds && seconds > 0.0 ? seconds : 0.0;
+}
+
 MediaInfo probeUncached(const QString& path) {
   MediaInfo info;
   AVFormatContext* context = nullptr;
@@ -58,8 +75,16 @@ MediaInfo probeUncached(const QString& path) {
     info.width = stream->codecpar->width;
     info.height = stream->codecpar->height;
     info.frameRate = streamRate(stream);
+    const AVRational aspect = av_guess_sample_aspect_ratio(context, context->streams[video], nullptr);
+    if (aspect.num > 0 && aspect.den > 0) info.sampleAspect = av_q2d(aspect);
+    info.videoSeconds = streamSeconds(stream);
   }
-  info.hasAudio = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+  const int audio = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  info.hasAudio = audio >= 0;
+  if (info.hasAudio) {
+    info.sampleRate = context->streams[audio]->codecpar->sample_rate;
+    info.audioSeconds = streamSeconds(context->streams[audio]);
+  }
   avformat_close_input(&context);
   return info;
 }

@@ -302,4 +302,77 @@ TEST(VideoEditConversion, ACorruptInputRaisesFailureAndKeepsTheOldOutput) {
   EXPECT_EQ(old.readAll(), "previous result");
 }
 
+// Inputs cut short: ffmpeg goes on to the end of what is there and pads the
+// rest, so the control has to see the cut itself. It fails the job with
+// ffmpeg's words for the cut (or the length the file fell short by) and
+// leaves no file. A program stream is cut inside a pack, where a cut shows;
+// the Flash video is cut between two whole packets, so that only its length
+// in its header tells.
+qint64 half(const QByteArray& data) { return data.size() / 2; }
+qint64 halfInsideAPack(const QByteArray& data) { return data.size() / 2 / 2048 * 2048 + 1000; }
+qint64 halfAtAFlvTag(const QByteArray& data) {
+  qint64 at = 9 + 4;  // file header, first tag size
+  while (at + 11 <= data.size() / 2) {
+    const auto u8 = [&](qint64 i) { return static_cast<qint64>(static_cast<unsigned char>(data[i])); };
+    at += 11 + (u8(at + 1) << 16 | u8(at + 2) << 8 | u8(at + 3)) + 4;
+  }
+  return at;
+}
+
+TEST(VideoEditConversion, AnInputCutShortFailsWithoutAFile) {
+  ensureApplication();
+  const QString folder = freshFolder("cut-short");
+  const QStringList sources{"-f", "lavfi", "-i", "testsrc=duration=4:size=320x240:rate=25", "-f", "lavfi", "-i",
+                            "sine=duration=4:sample_rate=44100"};
+  const struct {
+    const char* name;
+    QStringList codecs;
+    qint64 (*cutAt)(const QByteArray&);
+    QString reasonSays;
+  } cases[] = {
+      {"cut.mkv", {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}, half, "File ended prematurely"},
+      {"cut.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-movflags", "+faststart"}, half,
+       "corrupt"},
+      {"cut.mpg", {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpeg"}, halfInsideAPack, "corrupt"},
+      {"cut.flv", {"-c:v", "flv", "-c:a", "libmp3lame"}, halfAtAFlvTag, "ended after"},
+  };
+  for (const auto& c : cases) {
+    const QString whole = QDir(folder).filePath(QString("whole-") + c.name);
+    ASSERT_TRUE(makeMedia(whole, sources + c.codecs)) << c.name;
+    const QString cut = QDir(folder).filePath(c.name);
+    {
+      QFile in(whole);
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+      const QByteArray data = in.readAll();
+      QFile out(cut);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(data.left(c.cutAt(data)));
+    }
+    const QStringList before = listing(folder);
+
+    FfmpegVideoEdit edit;
+    setMp4(edit);
+    const double duration = edit.VideoEditGetDuration(cut);
+    ASSERT_GT(duration, 1.0) << c.name << " opens";
+    addClip(edit, cut, 0, duration);
+    ConversionWatch watch(edit);
+    ASSERT_TRUE(edit.VideoEditConvertTimeline(QDir(folder).filePath("out.mp4"))) << c.name;
+    EXPECT_FALSE(watch.finish()) << c.name;
+    EXPECT_EQ(watch.failed.size(), 1) << c.name;
+    EXPECT_EQ(watch.complete.size(), 0) << c.name;
+    EXPECT_TRUE(watch.failure().contains(c.reasonSays)) << c.name << ": " << watch.failure().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(listing(folder), before) << c.name;
+
+    // The whole file converts.
+    FfmpegVideoEdit again;
+    setMp4(again);
+    addClip(again, whole, 0, again.VideoEditGetDuration(whole));
+    ConversionWatch wholeWatch(again);
+    ASSERT_TRUE(again.VideoEditConvertTimeline(QDir(folder).filePath("out.mp4")));
+    EXPECT_TRUE(wholeWatch.finish()) << c.name << ": " << wholeWatch.failure().toStdString();
+    QFile::remove(QDir(folder).filePath("out.mp4"));
+  }
+}
+
 }  // namespace

@@ -50,6 +50,11 @@ bool makeClip(const QString& path, const ClipSpec& spec) {
   return runProgram("ffmpeg", arguments) == 0;
 }
 
+bool makeMedia(const QString& path, const QStringList& arguments) {
+  return runProgram("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments +
+                                  QStringList{"file:" + path}) == 0;
+}
+
 double maxVolume(const QString& path, double start, double seconds) {
   QByteArray errors;
   runProgram("ffmpeg",

@@ -26,6 +26,10 @@ struct ClipSpec {
 // extension. Returns false when ffmpeg failed.
 bool makeClip(const QString& path, const ClipSpec& spec = {});
 
+// Runs ffmpeg with the given inputs, filters and codecs and writes `path`
+// (overwriting it); false when ffmpeg failed.
+bool makeMedia(const QString& path, const QStringList& arguments);
+
 // Runs a program with an argument list; returns its exit code (-1 when it
 // could not run) and stores its standard output.
 int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,

@@ -14,5 +14,9 @@ inline constexpr const char* kBurnRightsPage = "https://www.vantiro.example/supp
 // The encyclopedia whose articles are the chooser's reference pages; the
 // chooser adds an article's path ("/wiki/ISO_9660").
 inline constexpr const char* kEncyclopediaServer = "https://en.wikipedia.org";
+// The codec download pages of the video projects' codec help.
+inline constexpr const char* kQuickTimeCodecPage = "https://www.vantiro.example/codecs/quicktime";
+inline constexpr const char* kDivXCodecPage = "https://www.vantiro.example/codecs/divx";
+inline constexpr const char* kFlashCodecPage = "https://www.vantiro.example/codecs/flash";
 
 }  // namespace vantiro::shell

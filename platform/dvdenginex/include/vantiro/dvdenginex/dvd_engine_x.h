@@ -1,16 +1,14 @@
 #pragma once
 
+#include "vantiro/core/job_runner.h"
 #include "vantiro/dvdenginex/engine_backend.h"
 #include "vantiro/dvdenginex/engine_errors.h"
 #include "vantiro/dvdenginex/image_item.h"
 
 #include <QObject>
 #include <QString>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 namespace vantiro::dvdenginex {
@@ -19,7 +17,6 @@ class AudioDiscImage;
 class DataDiscImage;
 class DiscDevice;
 class JobChannel;
-struct JobShared;
 
 // The data and audio burning engine a burning form holds (DVDEngineX1). The
 // work is done by its back end; the engine keeps the compilations and raises
@@ -61,7 +58,7 @@ class DVDEngineX : public QObject {
   DataDiscImage* CreateDataImage();
   AudioDiscImage* CreateAudioImage();
 
-  bool isJobRunning() const { return job_.has_value(); }
+  bool isJobRunning() const { return jobs_.isRunning(); }
   EngineBackend& backend() { return *backend_; }
 
  signals:
@@ -90,44 +87,25 @@ class DVDEngineX : public QObject {
 
   enum class JobKind { Write, Erase };
   struct RunningJob {
-    quint64 id = 0;
     const void* owner = nullptr;
     JobKind kind = JobKind::Write;
     bool autoVerify = false;
-    std::shared_ptr<JobShared> shared;
   };
   using Starter = std::function<bool(std::shared_ptr<EngineEvents>)>;
 
   bool startJob(const void* owner, JobKind kind, bool autoVerify, const Starter& start);
-  // The back end's reports wait in one queue; each is raised by its own
-  // posted call, so a handler's modal event loop goes on raising the next.
-  void enqueue(std::function<void()> delivery);
-  void postDelivery();
-  void deliverNext();
   void abortJob(const void* owner);
   bool confirm(const QString& text);
-
-  // Delivery on the GUI thread; each checks that job `id` is still running.
-  void onProgress(quint64 id, int totalPercent, int track, int trackPercent, int status);
-  bool onFileWarning(quint64 id, const FileProblemInfo& problem);
-  bool onConfirm(quint64 id, const QString& text);
-  void onTrackReading(quint64 id, int track, long number, const QString& text);
-  void onError(quint64 id, const EngineError& error);
-  void onVerifyStarted(quint64 id, int fileCount);
-  void onVerifyItem(quint64 id, const ImageItem& item, int result, int current, int total);
-  void onVerifyFinished(quint64 id, int verified, int matched);
-  void onEraseProgress(quint64 id, int status, int percent);
-  void onDeviceError(quint64 id, const DeviceErrorInfo& error);
-  bool isCurrent(quint64 id) const { return job_ && job_->id == id; }
-  bool verifyWanted(quint64 id) const { return isCurrent(id) && job_->autoVerify; }
+  bool fileWarning(const FileProblemInfo& problem);
+  bool verifyWanted() const { return isJobRunning() && job_.autoVerify; }
 
   std::unique_ptr<EngineBackend> backend_;
   std::vector<std::unique_ptr<DiscDevice>> devices_;
   std::vector<std::unique_ptr<DiscDevice>> retired_;
-  std::optional<RunningJob> job_;
-  std::mutex queueMutex_;
-  std::deque<std::function<void()>> queue_;
-  quint64 lastJobId_ = 0;
+  // The back end's reports are raised through the runner, in order; the
+  // runner says whether a job runs, this says what it is.
+  core::JobRunner jobs_;
+  RunningJob job_;
 };
 
 }  // namespace vantiro::dvdenginex

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vantiro::mastering {
@@ -29,6 +31,14 @@ struct DataSource {
   bool isOnDisk() const { return !diskPath.empty(); }
 };
 
+// POSIX attributes of an entry as a Rock Ridge session records them.
+struct PosixAttributes {
+  std::uint32_t mode = 0;  // file type and permission bits, as st_mode holds them
+  std::uint32_t links = 1;
+  std::uint32_t uid = 0;
+  std::uint32_t gid = 0;
+};
+
 // One folder or file of a compilation. Names are UTF-8 as the user sees them;
 // the writer maps them for each file system.
 class Entry {
@@ -45,15 +55,33 @@ class Entry {
   std::time_t modified = 0;
   DataSource source;
 
+  // Read from an earlier session: the writer keeps its name as readers saw it
+  // and numbers new siblings that clash with it instead.
+  bool fromEarlierSession = false;
+  // Attributes a Rock Ridge session recorded, or the permissions of the file
+  // on disk; written in a session that carries Rock Ridge (read-only
+  // defaults when not set).
+  std::optional<PosixAttributes> posix;
+  // A symbolic link (from a Rock Ridge session, or addSymlink): its target.
+  std::string linkTarget;
+  bool isSymlink() const { return !folder_ && !linkTarget.empty(); }
+
   const std::vector<std::unique_ptr<Entry>>& children() const { return children_; }
+  // The child of that exact name, found through the folder's index.
   Entry* child(std::string_view name) const;
 
  private:
   friend class Compilation;
+  void adopt(std::unique_ptr<Entry> child);
+  void drop(Entry* child);
+
   std::string name_;
   bool folder_;
   Entry* parent_;
   std::vector<std::unique_ptr<Entry>> children_;
+  // Children by name (the views point into the children's own names), so that
+  // folders of any size are edited and searched in constant time per entry.
+  std::unordered_map<std::string_view, Entry*> index_;
 };
 
 // The folders and files that go on a disc, edited by image path ("/a/b";
@@ -75,6 +103,9 @@ class Compilation {
   Entry& addFile(std::string_view imagePath, const std::string& diskPath);
   Entry& addFileFromImage(std::string_view imagePath, std::uint64_t size, std::time_t modified,
                           std::shared_ptr<BlockReader> medium, std::vector<Extent> extents);
+  // A symbolic link to target (not empty), recorded only where the image
+  // carries Rock Ridge. An existing file or link at the path is replaced.
+  Entry& addSymlink(std::string_view imagePath, std::string target);
   // Returns the folder at the path, creating it (and folders on the way).
   Entry& addFolder(std::string_view imagePath);
   // Adds a folder of the disk with everything below it, as the folder at
@@ -92,6 +123,7 @@ class Compilation {
 
  private:
   Entry& makeChild(Entry& folder, std::string_view name, bool isFolder);
+  void addFolderContents(Entry& folder, const std::string& diskFolder);
   std::unique_ptr<Entry> root_;
 };
 

@@ -28,15 +28,18 @@ struct BootEntry {
 struct ReadSession {
   Compilation tree;
   std::string volumeLabel;
-  bool hasJoliet = false;  // names came from the Joliet tree
-  bool hasUdf = false;     // names came from the UDF file system (no Joliet)
+  bool hasJoliet = false;     // the session has a Joliet tree
+  bool hasRockRidge = false;  // names, attributes and links came from Rock Ridge
+  bool hasUdf = false;        // names came from the UDF file system (no Joliet, no Rock Ridge)
   std::uint64_t sessionStart = 0;
   std::uint64_t volumeBlocks = 0;  // volume space size of the session
   std::optional<BootEntry> boot;
 };
 
 // Reads the session whose volume descriptors are at sessionStart + 16: the
-// Joliet tree when there is one, else the UDF file system, else ISO 9660. Throws MasteringError (kind MalformedImage) for
+// ISO 9660 tree when it carries Rock Ridge, else the Joliet tree when there is
+// one, else the UDF file system, else plain ISO 9660. Every entry read is
+// marked fromEarlierSession. Throws MasteringError (kind MalformedImage) for
 // anything it cannot read safely.
 ReadSession readSession(const std::shared_ptr<BlockReader>& medium, std::uint64_t sessionStart = 0);
 

@@ -42,6 +42,11 @@ struct ImageSettings {
   std::string volumeLabel;
   bool useFileDates = true;    // false: every date is the time of writing
   std::time_t writeTime = 0;   // 0: the time the layout is made
+  // Rock Ridge in the ISO 9660 tree: names as they are, POSIX attributes,
+  // modification times and symbolic links. Also written, whatever this says,
+  // when the compilation holds entries read from a session that carried it,
+  // so that an appended session shows its readers the earlier files as they were.
+  bool rockRidge = false;
   std::optional<BootOptions> boot;
   std::optional<SessionAppend> append;
   // DVD-Video order: the files of /VIDEO_TS first, each contiguous, in the

@@ -11,6 +11,10 @@
 namespace vantiro::mastering {
 
 class Layout;
+class ImageStream;
+
+// Progress of a write: blocks done out of the total; returning false cancels.
+using WriteProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // A source file that could not be read whole; the stream goes on with zeros
 // in its place when the handler returns true, and throws when it returns false.
@@ -50,21 +54,27 @@ class ImageStream {
   std::uint32_t descriptorBlockCount() const;
 
  private:
+  friend void writeImageFile(ImageStream&, const std::string&, const WriteProgress&);
   std::unique_ptr<Layout> layout_;
 };
 
-// Progress of a write: blocks done out of the total; returning false cancels.
-using WriteProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
-
-// Writes the stream to a new image file (replacing an existing one).
+// Writes the stream to a new image file (replacing an existing one). File
+// data goes from the source files into the image inside the kernel where the
+// file systems allow it, so a large image costs about what copying its files does.
 void writeImageFile(ImageStream& stream, const std::string& path, const WriteProgress& progress = {});
 
 // Appends the stream as a new session to an existing image file: the session
 // goes at its startLba and the volume descriptors at block 16 are replaced
-// by the new session's.
+// by the new session's. As on other multi-session image files, the copy at
+// block 16 gives the volume's whole size and the session's own descriptors
+// the session's size, so each session leads to the next.
 void appendToImageFile(ImageStream& stream, const std::string& path, const WriteProgress& progress = {});
 
-// Where the next session of an image file starts (its end rounded up to 32 blocks).
+// Where the next session of an image file starts: the end of its newest
+// session, as the volume descriptors at block 16 record it, rounded up to 32
+// blocks. Padding that other writers leave after a session is not counted,
+// so sessions follow each other where other multi-session tools look for
+// them. An image without ISO 9660 descriptors ends where its file ends.
 std::uint64_t nextSessionStart(const BlockReader& medium);
 
 }  // namespace vantiro::mastering

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "vantiro/videoedit/timeline.h"
 #include "vantiro/videoedit/video_edit.h"
@@ -41,11 +42,22 @@ struct AudioOutputSettings {
   int bytesPerSample = 2;  // WAV
 };
 
-// The ffmpeg argument list of one conversion, and the output length its
-// progress is measured against.
+// One input of the command, as the command reads it: what the file must give
+// for the output to hold the whole clip.
+struct PlannedInput {
+  QString path;
+  double seekSeconds = 0.0;      // where reading starts, in seconds of the file; 0 reads from its start
+  double expectedSeconds = 0.0;  // how much the file holds from there within the clip, lead-in included
+  double frameRate = 0.0;        // of the picture read from it; 0 when none is read or its rate is unknown
+  int sampleRate = 0;            // of the sound read from it; 0 when none is read or its rate is unknown
+};
+
+// The ffmpeg argument list of one conversion, the output length its progress
+// is measured against, and the inputs in the command's order.
 struct ConversionPlan {
   QStringList arguments;
   double totalSeconds = 0.0;
+  QVector<PlannedInput> inputs;
 };
 
 // Both expect a timeline already checked: every clip opened, start before stop.

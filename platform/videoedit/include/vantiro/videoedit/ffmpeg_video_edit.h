@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "vantiro/videoedit/conversion_plan.h"
@@ -15,9 +16,12 @@
 
 namespace vantiro::videoedit {
 
+class FfmpegLogReader;
+
 // The real control: probing and preview in process through libav*, every
 // conversion by one `ffmpeg` child process written to a hidden partial file
-// beside the output and renamed into place only when ffmpeg succeeded.
+// beside the output and renamed into place only when ffmpeg succeeded and
+// every input gave all of its clip.
 class FfmpegVideoEdit : public VideoEdit {
   Q_OBJECT
 
@@ -60,6 +64,7 @@ class FfmpegVideoEdit : public VideoEdit {
   bool startJob(const QString& outputPath, const std::function<ConversionPlan(const QString&)>& plan);
   void readProgress();
   void processFinished(quint64 job, int exitCode, QProcess::ExitStatus status);
+  void readLog();
   void failJob(const QString& reason);
   void endProcess();
 
@@ -74,7 +79,7 @@ class FfmpegVideoEdit : public VideoEdit {
   double m_totalSeconds = 0.0;
   double m_lastPosition = -1.0;
   QByteArray m_progressLine;
-  QByteArray m_errorText;
+  std::unique_ptr<FfmpegLogReader> m_log;
 };
 
 }  // namespace vantiro::videoedit

@@ -14,6 +14,14 @@ struct MediaInfo {
   int width = 0;
   int height = 0;
   double frameRate = 0.0;
+  // Added later; each is 0 (1 for the aspect) when the file does not say.
+  double sampleAspect = 1.0;   // shape of the picture's pixels, width over height
+  int sampleRate = 0;          // of the sound
+  double videoSeconds = 0.0;   // length of the picture stream alone
+  double audioSeconds = 0.0;   // length of the sound stream alone
+
+  // The frame as it is shown, width over height; 0 without a picture.
+  double displayAspect() const { return height > 0 ? sampleAspect * width / height : 0.0; }
 };
 
 // Probes in process and synchronously. Results are cached by path, size and

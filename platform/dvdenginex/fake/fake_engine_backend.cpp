@@ -398,7 +398,7 @@ bool FakeEngineBackend::start(Job job, std::shared_ptr<EngineEvents> events) {
     released_ = false;
     steps = job.erase ? eraseScript_ : withVerify(job, writeScript_);
   }
-  worker_ = std::thread([this, job = std::move(job), steps = std::move(steps), events = std::move(events)] {
+  worker_.start([this, job = std::move(job), steps = std::move(steps), events = std::move(events)] {
     run(job, steps, events);
   });
   return true;
@@ -559,9 +559,7 @@ void FakeEngineBackend::abort() {
   wake_.notify_all();
 }
 
-void FakeEngineBackend::joinWorker() {
-  if (worker_.joinable()) worker_.join();
-}
+void FakeEngineBackend::joinWorker() { worker_.join(); }
 
 void FakeEngineBackend::shutdown() {
   {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantiro/core/job_runner.h"
 #include "vantiro/dvdenginex/dvd_engine_x.h"
 #include "vantiro/dvdenginex/engine_backend.h"
 #include "vantiro/dvdenginex/engine_codes.h"
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 // A scripted back end for the forms' tests. It lists the drives and media it
 // is given, and runs each job on a thread of its own, like a real back end,
@@ -149,7 +149,7 @@ class FakeEngineBackend : public EngineBackend {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::thread worker_;
+  core::JobThread worker_;
   bool abortRequested_ = false;
   bool released_ = false;
   bool holding_ = false;

@@ -1,0 +1,151 @@
+#include "ffmpeg_log.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "vantiro/videoedit/media_probe.h"
+
+namespace vantiro::videoedit {
+
+namespace {
+
+constexpr qsizetype kLongestLine = 64 * 1024;
+
+// One line of the log: "[context @ 0x…] [level] message", where the context
+// and the level may each be missing.
+struct LogLine {
+  QString context;
+  QString level;
+  QString message;
+
+  bool isError() const { return level == "error" || level == "fatal" || level == "panic"; }
+  QString shown() const { return context.isEmpty() ? message : context + ": " + message; }
+};
+
+LogLine parseLine(const QByteArray& raw) {
+  LogLine line;
+  QString text = QString::fromUtf8(raw).trimmed();
+  if (text.startsWith('[')) {
+    const qsizetype close = text.indexOf("] ");
+    const qsizetype at = text.indexOf(" @ 0x");
+    if (close > 0 && at > 0 && at < close) {
+      line.context = text.mid(1, at - 1);
+      text = text.mid(close + 2);
+    }
+  }
+  static const QStringList levels{"quiet", "panic", "fatal", "error", "warning", "info", "verbose", "debug", "trace"};
+  if (text.startsWith('[')) {
+    const qsizetype close = text.indexOf("] ");
+    if (close > 0 && levels.contains(text.mid(1, close - 1))) {
+      line.level = text.mid(1, close - 1);
+      text = text.mid(close + 2);
+    }
+  }
+  line.message = text.trimmed();
+  return line;
+}
+
+}  // namespace
+
+FfmpegLogReader::FfmpegLogReader(QVector<PlannedInput> inputs)
+    : m_inputs(std::move(inputs)),
+      m_damage(m_inputs.size(), 0),
+      m_pictureSeconds(m_inputs.size(), -1.0),
+      m_soundSeconds(m_inputs.size(), -1.0) {}
+
+std::optional<QString> FfmpegLogReader::read(const QByteArray& bytes) {
+  if (m_failed) return std::nullopt;
+  m_pending += bytes;
+  qsizetype end;
+  while ((end = m_pending.indexOf('\n')) >= 0) {
+    const QByteArray text = m_pending.left(end);
+    m_pending.remove(0, end + 1);
+    if (auto reason = line(text)) {
+      m_failed = true;
+      return reason;
+    }
+  }
+  if (m_pending.size() > kLongestLine) m_pending.clear();  // not a log line anyone wrote
+  return std::nullopt;
+}
+
+int FfmpegLogReader::inputNamedAtStart(const QString& message) const {
+  int best = -1;
+  for (int i = 0; i < m_inputs.size(); ++i) {
+    const QString prefix = fileUrl(m_inputs[i].path) + ": ";
+    if (message.startsWith(prefix) && (best < 0 || m_inputs[i].path.size() > m_inputs[best].path.size())) best = i;
+  }
+  return best;
+}
+
+std::optional<QString> FfmpegLogReader::damage(int input, const QString& shown) {
+  if (input < 0 || input >= m_inputs.size()) return shown;
+  ++m_damage[input];
+  if (m_inputs[input].seekSeconds > 0.0 && m_damage[input] <= kDamageAfterSeek) return std::nullopt;
+  return shown;
+}
+
+std::optional<QString> FfmpegLogReader::line(const QByteArray& text) {
+  const LogLine line = parseLine(text);
+  if (line.message.isEmpty()) return std::nullopt;
+  if (line.isError() && line.message != "Conversion failed!") m_lastError = line.shown();
+
+  if (line.message.contains("File ended prematurely")) return line.shown();
+
+  static const QRegularExpression decoding(R"(^Error while decoding stream #(\d+):\d+)");
+  if (const auto match = decoding.match(line.message); match.hasMatch()) {
+    return damage(match.captured(1).toInt(), line.shown());
+  }
+
+  // ffmpeg's own words about an input begin with its name: a corrupt packet
+  // or frame (a warning, since ffmpeg goes on), or a read error.
+  if (const int input = inputNamedAtStart(line.message); input >= 0) {
+    if (line.message.contains("corrupt")) return damage(input, line.shown());
+    if (line.isError()) return line.shown();
+    return std::nullopt;
+  }
+
+  // The closing counts: "Input stream #0:1 (audio): 76 packets read (15349
+  // bytes); 76 frames decoded (77824 samples);".
+  static const QRegularExpression counts(
+      R"(^Input stream #(\d+):\d+ \((video|audio)\): .*?(\d+) frames decoded(?: \((\d+) samples\))?)");
+  if (const auto match = counts.match(line.message); match.hasMatch()) {
+    const int input = match.captured(1).toInt();
+    if (input < 0 || input >= m_inputs.size()) return std::nullopt;
+    const PlannedInput& planned = m_inputs[input];
+    if (match.captured(2) == "video" && planned.frameRate > 0.0) {
+      m_pictureSeconds[input] = std::max(m_pictureSeconds[input], match.captured(3).toDouble() / planned.frameRate);
+    } else if (match.captured(2) == "audio" && planned.sampleRate > 0 && !match.captured(4).isEmpty()) {
+      m_soundSeconds[input] = std::max(m_soundSeconds[input], match.captured(4).toDouble() / planned.sampleRate);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> FfmpegLogReader::finish() {
+  if (m_failed) return std::nullopt;
+  if (!m_pending.isEmpty()) {
+    const QByteArray rest = m_pending;
+    m_pending.clear();
+    if (auto reason = line(rest)) return reason;
+  }
+  for (int i = 0; i < m_inputs.size(); ++i) {
+    const double given = std::max(m_pictureSeconds[i], m_soundSeconds[i]);
+    if (given < 0.0) continue;  // ffmpeg did not count this input
+    const double expected = m_inputs[i].expectedSeconds;
+    // Frame counts give the length only as well as the frame rate says it;
+    // a cut file falls far shorter than that.
+    const double slack = std::max(1.0, 0.05 * expected);
+    if (given < expected - slack) {
+      m_failed = true;
+      return QStringLiteral("%1 ended after %2 s of the %3 s expected")
+          .arg(fileUrl(m_inputs[i].path))
+          .arg(given, 0, 'f', 2)
+          .arg(expected, 0, 'f', 2);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantiro::videoedit

@@ -1,0 +1,254 @@
+// The forms on the real control: files converted through the form, judged
+// by ffprobe; sources left as they were; the trim dialog's live preview.
+#include "form_fixture.h"
+
+#include "test_media.h"
+#include "vantiro/video/edit_video_length_dialog.h"
+#include "vantiro/video/form_video2audio_converter.h"
+#include "vantiro/video/form_video_converter.h"
+#include "vantiro/videoedit/video_edit.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace vantiro::video::testing {
+namespace {
+
+namespace media = videoedit::testing;
+
+class RealConversionTest : public VideoFormTest {
+ protected:
+  VideoEditFactory factory() override { return realVideoEditFactory(); }
+
+  template <class Form>
+  Form* load(const char* name) {
+    auto* form = forms::forms().loadAs<Form>(name);
+    form->show();
+    return form;
+  }
+  // Runs the event loop until the form's job has ended.
+  static bool waitForEnd(const VideoListForm* form, int timeoutMs = 120000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (form->isConverting() && clock.elapsed() < timeoutMs) QTest::qWait(20);
+    return !form->isConverting();
+  }
+  static double durationOf(const QJsonObject& probe) {
+    return probe.value("format").toObject().value("duration").toString().toDouble();
+  }
+  static QByteArray hashOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+  }
+  // Every file below a folder, hidden ones included.
+  static QStringList filesIn(const QString& path) {
+    QStringList names;
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) names << QFileInfo(it.next()).fileName();
+    names.sort();
+    return names;
+  }
+  // The ffmpeg processes this test has started and that still run.
+  static int runningChildren() {
+    int count = 0;
+    QDirIterator tasks("/proc/self/task", QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+      QFile children(tasks.next() + "/children");
+      if (children.open(QIODevice::ReadOnly)) count += QString(children.readAll()).split(' ', Qt::SkipEmptyParts).size();
+    }
+    return count;
+  }
+};
+
+TEST_F(RealConversionTest, EveryOutputTypeConvertsBothFilesAtTheFirstFilesSize) {
+  const QString in = folder("in");
+  // The first clip has sound; the second is smaller, slower and silent.
+  ASSERT_TRUE(media::makeClip(in + "/big.avi", {2.0, "320x240", "25", 440, true, true}));
+  ASSERT_TRUE(media::makeClip(in + "/small.flv", {2.0, "160x120", "15", 440, true, false}));
+  struct Case {
+    const char* type;
+    const char* extension;
+    const char* format;
+    const char* videoCodec;
+    const char* audioCodec;  // "" no sound track
+    double rate;  // 0: each file's own (no rate is written)
+  };
+  const Case cases[] = {
+      {"MPEG2", ".mpg", "mpeg", "mpeg2video", "ac3", 25.0},
+      {"AVI", ".avi", "avi", "mpeg4", "mp3", 25.0},
+      {"MP4", ".mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac", 29.97},
+      {"QuickTime H264", ".mov", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac", 29.97},
+      {"Animated-GIF", ".gif", "gif", "gif", "", 8.0},
+      {"WMV 320x240", ".wmv", "asf", "wmv2", "wmav2", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const QString out = folder(QString("out-") + (c.extension + 1));
+    auto* form = load<FormVideoConverter>(FormVideoConverter::kFormName);
+    form->dropFiles({in + "/big.avi", in + "/small.flv"});
+    VideoFileList::setTagOf(form->ListView1->row(1), "1,2");  // the first second is cut
+    form->ComboOutputType->setCurrentText(c.type);
+    prompts.chooseNextFolder(out);
+    form->Convert();
+    ASSERT_TRUE(waitForEnd(form));
+    EXPECT_EQ(shell.status[1], "Conversion Complete: " + out) << shown().join('\n').toStdString();
+    EXPECT_EQ(filesIn(out), QStringList({QString("big") + c.extension, QString("small") + c.extension}));
+    struct Output {
+      const char* name;
+      double seconds;
+      double ownRate;
+    };
+    for (const auto& [name, seconds, ownRate] : {Output{"big", 1.0, 25.0}, Output{"small", 2.0, 15.0}}) {
+      SCOPED_TRACE(name);
+      const QJsonObject probe = media::ffprobe(out + "/" + name + c.extension);
+      EXPECT_EQ(probe.value("format").toObject().value("format_name").toString(), c.format);
+      const QJsonObject video = media::firstStream(probe, "video");
+      EXPECT_EQ(video.value("codec_name").toString(), c.videoCodec);
+      EXPECT_EQ(video.value("width").toInt(), 320);
+      EXPECT_EQ(video.value("height").toInt(), 240);
+      EXPECT_NEAR(media::rateOf(video), c.rate > 0.0 ? c.rate : ownRate, 0.01);
+      EXPECT_NEAR(durationOf(probe), seconds, 0.2);
+      EXPECT_EQ(media::firstStream(probe, "audio").value("codec_name").toString(), c.audioCodec);
+    }
+    forms::forms().unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(RealConversionTest, AudioSavesWriteTheSoundOfEveryFile) {
+  const QString in = folder("in");
+  ASSERT_TRUE(media::makeClip(in + "/first.avi", {2.0, "320x240", "25", 440, true, true}));
+  ASSERT_TRUE(media::makeClip(in + "/second.mkv.mp4", {2.0, "160x120", "15", 880, true, true}));
+  struct Case {
+    const char* type;
+    const char* extension;
+    const char* format;
+    const char* codec;
+  };
+  const Case cases[] = {{"MP3", ".mp3", "mp3", "mp3"}, {"WMA", ".wma", "asf", "wmav2"}, {"Wave", ".wav", "wav", "pcm_s16le"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const QString out = folder(QString("out-") + (c.extension + 1));
+    auto* form = load<FormVideo2AudioConverter>(FormVideo2AudioConverter::kFormName);
+    form->dropFiles({in + "/first.avi", in + "/second.mkv.mp4"});
+    form->ComboOutputType->setCurrentText(c.type);
+    prompts.chooseNextFolder(out);
+    form->Convert();
+    ASSERT_TRUE(waitForEnd(form));
+    EXPECT_EQ(shell.status[1], "Conversion Complete: " + out) << shown().join('\n').toStdString();
+    EXPECT_EQ(filesIn(out), QStringList({QString("first") + c.extension, QString("second.mkv") + c.extension}));
+    for (const QString& name : {QString("first"), QString("second.mkv")}) {
+      const QJsonObject probe = media::ffprobe(out + "/" + name + c.extension);
+      EXPECT_EQ(probe.value("format").toObject().value("format_name").toString(), c.format);
+      const QJsonObject audio = media::firstStream(probe, "audio");
+      EXPECT_EQ(audio.value("codec_name").toString(), c.codec);
+      EXPECT_EQ(audio.value("sample_rate").toString(), "44100");
+      EXPECT_EQ(audio.value("channels").toInt(), 2);
+      EXPECT_TRUE(media::firstStream(probe, "video").isEmpty());
+      EXPECT_NEAR(durationOf(probe), 2.0, 0.15);
+    }
+    if (QLatin1String(c.type) == "MP3") {
+      EXPECT_EQ(media::firstStream(media::ffprobe(out + "/first.mp3"), "audio").value("bit_rate").toString(), "128000");
+    }
+    forms::forms().unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(RealConversionTest, MovSourcesKeepTheirNamesAndBytes) {
+  const QString in = folder("in");
+  ASSERT_TRUE(media::makeClip(in + "/clip.mov", {2.0, "160x120", "25", 440, true, true}));
+  ASSERT_TRUE(media::makeClip(in + "/holiday.mov.mp4", {2.0, "160x120", "25", 440, true, true}));
+  const QStringList before = filesIn(in);
+  const QByteArray clipHash = hashOf(in + "/clip.mov");
+  const QByteArray holidayHash = hashOf(in + "/holiday.mov.mp4");
+
+  auto* form = load<FormVideoConverter>(FormVideoConverter::kFormName);
+  form->dropFiles({in + "/clip.mov", in + "/holiday.mov.mp4"});
+  ASSERT_EQ(form->ListView1->rowCount(), 2);
+  form->ComboOutputType->setCurrentText("AVI");
+  int checks = 0;
+  QObject::connect(form->VideoEdit1, &videoedit::VideoEdit::VideoEditProgress, form, [&](double, double) {
+    ++checks;
+    EXPECT_EQ(filesIn(in), before);
+    EXPECT_EQ(hashOf(in + "/clip.mov"), clipHash);
+    EXPECT_EQ(hashOf(in + "/holiday.mov.mp4"), holidayHash);
+  });
+  const QString out = folder("out");
+  prompts.chooseNextFolder(out);
+  form->Convert();
+  ASSERT_TRUE(waitForEnd(form));
+  EXPECT_GT(checks, 0);
+  EXPECT_EQ(filesIn(out), QStringList({"clip.avi", "holiday.mov.avi"}));
+  EXPECT_EQ(filesIn(in), before);
+  EXPECT_EQ(hashOf(in + "/clip.mov"), clipHash);
+  EXPECT_EQ(hashOf(in + "/holiday.mov.mp4"), holidayHash);
+}
+
+TEST_F(RealConversionTest, ClosingTheFormMidJobLeavesNoFfmpegAndNoPartialFile) {
+  const QString in = folder("in");
+  ASSERT_TRUE(media::makeClip(in + "/long.avi", {3.0, "320x240", "25", 440, true, true}));
+  auto* form = load<FormVideoConverter>(FormVideoConverter::kFormName);
+  form->dropFiles({in + "/long.avi"});
+  form->ComboOutputType->setCurrentText("MP4");
+  bool unloaded = false;
+  QObject::connect(form->VideoEdit1, &videoedit::VideoEdit::VideoEditProgress, form, [&](double, double) {
+    if (unloaded) return;
+    EXPECT_GT(runningChildren(), 0);
+    unloaded = forms::forms().unload(form, forms::UnloadMode::MdiForm);
+  });
+  const QString out = folder("out");
+  prompts.chooseNextFolder(out);
+  form->Convert();
+  QElapsedTimer clock;
+  clock.start();
+  while (!unloaded && form->isConverting() && clock.elapsed() < 60000) QTest::qWait(5);
+  ASSERT_TRUE(unloaded) << "the job ended before a progress event";
+  QTest::qWait(200);
+  EXPECT_EQ(runningChildren(), 0);
+  EXPECT_EQ(filesIn(out), QStringList());
+  EXPECT_TRUE(shell.mainVisible);
+}
+
+TEST_F(RealConversionTest, TrimDialogPreviewShowsTheVideo) {
+  const QString in = folder("in");
+  ASSERT_TRUE(media::makeClip(in + "/look.avi", {2.0, "320x240", "25", 440, true, true}));
+  auto* form = load<FormVideoConverter>(FormVideoConverter::kFormName);
+  form->dropFiles({in + "/look.avi"});
+  form->ListView1->setCurrentItem(form->ListView1->row(1));
+  form->ListView1->row(1)->setSelected(true);
+  form->ListView1_DblClick();
+  auto* dialog = forms::forms().findAs<EditVideoLengthDialog>(EditVideoLengthDialog::kFormName);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NEAR(dialog->TextBoxStopTime->text().toDouble(), 2.0, 0.1);
+  QList<double> positions;
+  QObject::connect(dialog->VideoEdit1, &videoedit::VideoEdit::VideoEditPreviewPosition, dialog,
+                   [&](double seconds) { positions.append(seconds); });
+  dialog->btnPlay->click();
+  QElapsedTimer clock;
+  clock.start();
+  while ((positions.isEmpty() || positions.last() < 0.6) && clock.elapsed() < 10000) QTest::qWait(20);
+  ASSERT_GE(positions.size(), 2);
+  EXPECT_GT(positions.last(), positions.first());
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  EXPECT_EQ(dialog->LabelTime->text().toDouble(), positions.last());
+  const QImage shot = dialog->VideoEdit1->grab().toImage();
+  int lit = 0;
+  for (int y = 0; y < shot.height(); y += 4) {
+    for (int x = 0; x < shot.width(); x += 4) lit += qGray(shot.pixel(x, y)) > 40 ? 1 : 0;
+  }
+  EXPECT_GT(lit, 50) << "the preview is black";
+  dialog->btnStop->click();
+}
+
+}  // namespace
+}  // namespace vantiro::video::testing
