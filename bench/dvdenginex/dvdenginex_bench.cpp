@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
          return sum(sum(made, copied), spawnAndWait({"sync", copy}));
        }},
       {"cat", [&] {
-         return sum(spawnAndWait({"xargs", "-0", "-a", list, "cat"}, cat), spawnAndWait({"sync", cat}));
+         const Run copied = spawnAndWait({"xargs", "-0", "-a", list, "cat"}, cat);
+         return sum(copied, spawnAndWait({"sync", cat}));  // in this order: the sync after the copy
        }},
   };
   clean();
