@@ -2,11 +2,15 @@
 
 #include "vantiro/dvdenginex/burn_engine_backend.h"
 #include "vantiro/dvdenginex/dvd_engine_x.h"
+#include "vantiro/starburnx/libburn_starburnx.h"
+
+#include <memory>
 
 namespace vantiro::app {
 
 void installBackends() {
   dvdenginex::DVDEngineX::setBackendFactory([] { return dvdenginex::makeBurnEngineBackend(); });
+  starburnx::setFactory(std::make_shared<starburnx::LibburnStarBurnX>());
 }
 
 }  // namespace vantiro::app

@@ -1,12 +1,14 @@
-// The program's burning engine is the libburn one: a stdio: DVD named in
-// VANTIRO_VIRTUAL_DRIVES is listed by letter, with its medium and speeds.
+// The program's burning engines are the libburn ones: a stdio: DVD named in
+// VANTIRO_VIRTUAL_DRIVES is listed by letter, with its medium and speeds, by both kits.
 #include "install_backends.h"
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/dvdenginex/disc_device.h"
 #include "vantiro/dvdenginex/dvd_engine_x.h"
 #include "vantiro/dvdenginex/engine_codes.h"
+#include "vantiro/starburnx/starburnx.h"
 
 #include <QTemporaryDir>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace vantiro::app {
@@ -30,6 +32,14 @@ TEST(InstalledBackends, TheBurningEngineListsVirtualDrivesByLetter) {
   EXPECT_EQ(device->WriteSpeed(0), 11080);
   EXPECT_NEAR(device->SpeedFactor(11080), 8.0, 0.01);
 
+  // The DVD-Video burner and grabber kit sees the same drive under the same letter.
+  std::unique_ptr<starburnx::StarBurnXEngine> kit(starburnx::StarBurnXEngine::create());
+  ASSERT_TRUE(kit);
+  starburnx::StarBurnDriveList drives = kit->Drives();
+  ASSERT_EQ(drives.Count(), 1);
+  EXPECT_EQ(drives.Item(0)->Info().Letter, "D");
+
+  starburnx::setFactory({});
   dvdenginex::DVDEngineX::setBackendFactory({});
   qunsetenv("VANTIRO_VIRTUAL_DRIVES");
   core::DriveRegistry::setRealDriveSource({});
