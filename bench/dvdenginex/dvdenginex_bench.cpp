@@ -29,32 +29,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_data.h"
+
 extern char** environ;
 namespace fs = std::filesystem;
 using namespace vantiro;
 
 namespace {
 
-struct Random {
-  std::uint64_t s = 88172645463325252ULL;
-  std::uint64_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-};
-
-void writeData(const std::string& path, std::uint64_t size, Random& r) {
-  std::ofstream out(path, std::ios::binary);
-  std::vector<std::uint64_t> buf(1 << 17);
-  while (size > 0) {
-    for (auto& w : buf) w = r.next();
-    const std::uint64_t n = std::min<std::uint64_t>(size, buf.size() * 8);
-    out.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(n));
-    size -= n;
-  }
-}
+using vantiro::bench::Random;
+using vantiro::bench::writeData;
 
 // Three quarters of the bytes in a few large files, the rest in many small ones.
 void makeTree(const std::string& root, double gigabytes) {
