@@ -252,11 +252,22 @@ class Burner : public StarBurnDvdVideoBurner {
             if (buffer.exchange(percent) != percent) job.report([this, percent] { emit OnBuffer(percent); });
           };
           shared->setOnRead(reportBuffer);
+          // A file drive's file is written into the page cache and synced once
+          // at the end; starting the disk on what is written as the burn goes
+          // on leaves that sync little to do.
+          const int mediumFile = device->isSimulated() && !options.simulate
+                                 ? ::open(QFile::encodeName(device->entry().path).constData(), O_RDONLY | O_CLOEXEC)
+                                 : -1;
+          std::int64_t startedBytes = 0;
           int reported = -1;
           auto status = [&](const burndrive::OperationStatus& s) {
             if (s.phase == burndrive::OperationStatus::Phase::Writing) {
               shared->setWritten(s.done);
               reportBuffer();
+              if (mediumFile >= 0 && s.done * kBlock > startedBytes) {
+                ::sync_file_range(mediumFile, startedBytes, s.done * kBlock - startedBytes, SYNC_FILE_RANGE_WRITE);
+                startedBytes = s.done * kBlock;
+              }
             }
             const int percent = std::min(99, s.percent());
             if (s.phase == burndrive::OperationStatus::Phase::Writing && percent > reported) {
@@ -271,6 +282,7 @@ class Burner : public StarBurnDvdVideoBurner {
                                                                            : ErrorNumber::WriteFailed;
             outcome->description = failureText(failure, QStringLiteral("The disc could not be written."));
           }
+          if (mediumFile >= 0) ::close(mediumFile);
           shared->setOnRead({});
           if (outcome->number == ErrorNumber::None) job.report([this] { emit OnProgress(100, 0); });
         },
