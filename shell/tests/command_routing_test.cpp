@@ -199,7 +199,9 @@ TEST_F(SwitchTest, BootableGoesToTheCurrentDataDiscFormOrElseTheDataDiscForm) {
   for (const Case& c : cases) {
     (main.*c.show)();
     SCOPED_TRACE((currentFormName(main) + (c.loadDataDisc ? " + data disc" : "")).toStdString());
-    if (c.loadDataDisc) ASSERT_NE(forms::forms().load("FormDataDvdBurner"), nullptr);
+    if (c.loadDataDisc) {
+      ASSERT_NE(forms::forms().load("FormDataDvdBurner"), nullptr);
+    }
     formCalls().clear();
     main.menuItem("mnuBootableCD")->trigger();
     EXPECT_EQ(formCalls().join(", "), c.call);
