@@ -249,6 +249,13 @@ TEST_F(LibburnKit, RefusedBurnsLeaveTheMediumUntouched) {
   burner->setVideoTsFolder(videoTs());
   EXPECT_EQ(errorNumberOf([&] { burner->Burn(false, "L", "n", "n"); }), ErrorNumber::TooSmall);
   EXPECT_EQ(QFileInfo(dvdr()).size(), 0);
+
+  // A drive without a disc.
+  useDrives("stdio:%1/dvdr.iso,media=none");
+  engine.reset(kit.createEngine(nullptr));
+  burner->setDrive(engine->Drives().Item(0));
+  EXPECT_EQ(errorNumberOf([&] { burner->Burn(false, "L", "n", "n"); }), ErrorNumber::NotReady);
+  EXPECT_EQ(QFileInfo(dvdr()).size(), 0);
 }
 
 TEST_F(LibburnKit, UnreadableBlocksBecomeZerosOnlyWhenIgnored) {
