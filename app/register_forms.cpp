@@ -1,6 +1,7 @@
 #include "register_forms.h"
 
 #include "vantiro/databurn/register_databurn_forms.h"
+#include "vantiro/discimage/register_disc_copy_forms.h"
 #include "vantiro/audio/register_audio_forms.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/shell/placeholder_project_forms.h"
@@ -18,6 +19,7 @@ void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   video::registerVideoForms(runtime, shell);
   databurn::registerDataBurnForms(runtime, shell);
   audio::registerAudioForms(runtime, shell);
+  discimage::registerDiscCopyForms(runtime, shell);
 }
 
 }  // namespace vantiro::app
