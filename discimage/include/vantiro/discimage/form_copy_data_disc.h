@@ -63,6 +63,7 @@ class FormCopyDataDisc : public shell::DataBurnerForm {
 
   // ---- controls ----
   QLabel* VantiroBanner = nullptr;
+  QLabel* picDataBurner = nullptr;
   QLabel* Label1 = nullptr;
   QGroupBox* Frame1 = nullptr;
   QLabel* Label2 = nullptr;
