@@ -316,6 +316,21 @@ TEST_F(DiscCopyJobTest, TheShellsImageBurnTakesTheUsersFileAndKeepsIt) {
   EXPECT_EQ(folderSnapshot(folder), before);
 }
 
+TEST_F(DiscCopyJobTest, ARefusedStartSaysSoAndRemovesTheGrabbedImage) {
+  const QString folder = userFolderWithImage();
+  const QStringList before = folderSnapshot(folder);
+  FormCopyDataDisc* form = readyIn(folder);
+  engine()->setStartResult(false);
+  copy(form);
+  EXPECT_EQ(prompts.messages(), QStringList{"Disc Write could not be started."});
+  EXPECT_EQ(prompts.records().front().message.icon, forms::MsgIcon::Critical);
+  EXPECT_TRUE(form->tempImagePath().isEmpty());
+  EXPECT_EQ(folderSnapshot(folder), before);
+  EXPECT_EQ(engine()->ejects().size(), 1);
+  EXPECT_TRUE(shell.mainVisible);
+  EXPECT_EQ(forms::forms().find("BurnStatusDialog"), nullptr);
+}
+
 TEST_F(DiscCopyJobTest, TheJobEndTurnsOffTheComputerWhenAsked) {
   FormCopyDataDisc* form = readyIn(work);
   form->burnDisc();
