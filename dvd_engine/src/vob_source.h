@@ -28,25 +28,25 @@ enum class VobKind { kMovie, kTitleMenu, kMainMenu };
 inline bool IsMenu(VobKind kind) { return kind != VobKind::kMovie; }
 
 struct VobuInfo {
-  // Sector numbers: in the source after Analyze; in the output VOB set
-  // (counted from its first sector, running on through the parts) after WriteVob.
-  int32_t navSector = 0;
-  int32_t lastSector = 0;
-  uint8_t startPts[4] = {};     // low 32 bits of the first video pack's PTS, big-endian; 0 without video
-  int32_t lastVideoSector = 0;  // 0 without video
   // The first video pack's PTS on a time line that keeps running where the
   // stream's 33-bit clock wraps; every time span of the analysis is taken from
   // it. 0 without video.
   int64_t startTicks = 0;
-  double startTime = -1.0;      // startTicks in seconds; -1.0 without video or with PTS 0
-  uint8_t hasVideo = 0;
+  // Sector numbers: in the source after Analyze; in the output VOB set
+  // (counted from its first sector, running on through the parts) after WriteVob.
+  int32_t navSector = 0;
+  int32_t lastSector = 0;
+  int32_t lastVideoSector = 0;  // 0 without video
   int32_t outNavLbn = 0;   // written by WriteVob
   int32_t outLastLbn = 0;  // written by WriteVob, subpicture packs included
+  uint8_t hasVideo = 0;
 
-  uint32_t StartPts() const { return ReadBE32(startPts); }
-  // Sets the start from an unwrapped PTS: the time line, the stream's low 32
-  // bits and the seconds.
-  void SetStartTicks(int64_t ticks);
+  // The low 32 bits of the first video pack's PTS, as the navigation packs
+  // carry it; 0 without video.
+  uint32_t StartPts() const { return static_cast<uint32_t>(startTicks); }
+  // startTicks in seconds; -1.0 without video or with PTS 0.
+  double StartTime() const;
+  void SetStartTicks(int64_t ticks) { startTicks = ticks; }
 };
 
 struct CellInfo {
