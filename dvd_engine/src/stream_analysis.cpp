@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "build_progress.h"
+#include "copy_ahead.h"
 #include "error_context.h"
 #include "file_access.h"
 #include "ostrevane/error_codes.h"
@@ -160,7 +161,10 @@ CVobSource::CVobSource() {
 
 CVobSource::~CVobSource() { ResetAnalysis(); }
 
+void CVobSource::CopyWhileAnalysing(const std::u16string& outputDir) { m_copyDir = outputDir; }
+
 void CVobSource::ResetAnalysis() {
+  m_copyAhead.reset();
   cells.clear();
   cells.shrink_to_fit();
   cellCount = -1;
@@ -233,8 +237,12 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
   const auto sectors = static_cast<int32_t>(bytes / kPackSize);
 
   std::vector<uint8_t> block;
+  std::unique_ptr<CCopyAhead> ahead;
   try {
     block.resize(kReadSectors * kPackSize);
+    if (kind == VobKind::kMovie && !m_copyDir.empty()) {
+      ahead = std::make_unique<CCopyAhead>(fileName, m_copyDir, titleIndex);
+    }
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
@@ -274,7 +282,17 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
         return true;
       }
     }
-    return builder.Add(current);
+    const int32_t partsBefore = builder.PartCount();
+    if (!builder.Add(current)) {
+      return false;
+    }
+    if (ahead) {
+      if (builder.PartCount() != partsBefore) {
+        ahead->CutAt(int64_t{current.navSector} * static_cast<int64_t>(kPackSize));
+      }
+      ahead->PlacedUpTo(int64_t{lastSector + 1} * static_cast<int64_t>(kPackSize));
+    }
+    return true;
   };
   for (;;) {
     const int64_t got = file.Read(block.data(), block.size());
@@ -294,6 +312,9 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
         }
         if (inVobu && !endVobu(read - 1)) {
           return kErrOutOfMemory;
+        }
+        if (navCount == 0 && ahead && !ahead->Begin(int64_t{read} * static_cast<int64_t>(kPackSize))) {
+          ahead.reset();  // WriteVob copies
         }
         ++navCount;
         current = VobuInfo{};
@@ -393,6 +414,10 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
   if (progress.Report(100.0) != 0) {
     ResetAnalysis();
     return kCancelled;
+  }
+  if (ahead) {
+    ahead->Finish();
+    m_copyAhead = std::move(ahead);
   }
   return kOk;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "stream_info.h"
 
 namespace ostrevane {
+
+class CCopyAhead;
 
 inline constexpr int kMaxParts = 9;
 inline constexpr int kMaxAudioStreams = 8;
@@ -101,6 +104,11 @@ class CVobSource {
   // (not read for the main menu). 0, 1 when cancelled, or a negative error code.
   int32_t Analyze(int32_t chapterCountArg, const double* startTimes, VobKind kind, int32_t titleIndex);
 
+  // Has the next Analyze of a movie copy the stream into its VOB files in
+  // outputDir while it reads it, for the WriteVob that follows; what is
+  // copied is what WriteVob would copy.
+  void CopyWhileAnalysing(const std::u16string& outputDir);
+
   // titleIndex as for Analyze. Menus pass their buttons, colour schemes and
   // subpicture; movies pass 0 and nulls. 0, 1 when cancelled, or a negative
   // error code.
@@ -113,6 +121,10 @@ class CVobSource {
   int32_t TotalVobuCount() const;
   // Per chapter, the index of the cell it begins (the program map of its PGC).
   std::vector<int32_t> ChapterCells() const;
+
+ private:
+  std::u16string m_copyDir;  // empty: WriteVob copies
+  std::unique_ptr<CCopyAhead> m_copyAhead;
 };
 
 // The VOB file of a source of that kind inside outputDir: part partIndex of a

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "build_progress.h"
+#include "copy_ahead.h"
 #include "error_context.h"
 #include "file_access.h"
 #include "nav_pack.h"
@@ -81,6 +82,8 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
   if (kind == VobKind::kMainMenu) {
     titleIndex = -1;  // the main menu's steps report no title
   }
+  // The bytes the analysis already had copied, or are still being copied.
+  const std::unique_ptr<CCopyAhead> ahead = kind == VobKind::kMovie ? std::move(m_copyAhead) : nullptr;
   StepProgress progress(WritePhase(kind), titleIndex);
   if (progress.Report(0.0) != 0) {
     return kCancelled;
@@ -99,7 +102,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
   source.AdviseSequential();
   std::u16string outputName = VobFileName(outputDir, kind, titleIndex, 0);
   CFile output;
-  if (!output.Create(outputName)) {
+  if (!ahead && !output.Create(outputName)) {
     return FileError(outputName, kErrCreateFailed);
   }
   std::array<uint8_t, kPackSize> navPack{};
@@ -180,7 +183,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
     if (part > 0) {
       output.Close();
       outputName = VobFileName(outputDir, kind, titleIndex, part);
-      if (!output.Create(outputName)) {
+      if (!ahead && !output.Create(outputName)) {
         return FileError(outputName, kErrCreateFailed);
       }
     }
@@ -202,7 +205,17 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
         to = spuAt;
       }
       to = std::min(to, partEnd);
-      switch (CopyFileBytes(source, from, output, static_cast<uint64_t>(to - from))) {
+      if (ahead) {
+        if (!ahead->WaitFor(to)) {
+          return ahead->FailedFile().empty() ? ahead->FailedCode()
+                                             : FileError(ahead->FailedFile(), ahead->FailedCode());
+        }
+        // The part file exists once its first bytes are copied.
+        if (!output.IsOpen() && !output.OpenWrite(outputName)) {
+          return FileError(outputName, kErrCreateFailed);
+        }
+      }
+      switch (ahead ? CopyResult::kOk : CopyFileBytes(source, from, output, static_cast<uint64_t>(to - from))) {
         case CopyResult::kOk:
           break;
         case CopyResult::kReadFailed:
