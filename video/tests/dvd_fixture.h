@@ -106,13 +106,7 @@ class DvdFormTest : public ::testing::Test {
     core::ensureTempRoot();  // the program makes it at start; the log lives there
     forms::forms().reset();
     shell::registerShellDialogs(forms::forms(), shell);
-    registerVideoForms(
-        forms::forms(), shell, [](QWidget* parent) -> videoedit::VideoEdit* { return new FakeVideoEdit(parent); },
-        [this](QWidget* parent) -> QObject* {
-          auto* control = new RecordingAuthoringControl(parent);
-          control->buildAnswer = buildAnswer;
-          return control;
-        });
+    registerVideoForms(forms::forms(), shell, videoEditFactory(), authoringFactory());
     previousSound = core::installNotificationSound(&sound);
     previousPowerOff = core::installPowerOffService(&powerOff);
     previousOpener = core::installUrlOpener(&opener);
@@ -130,6 +124,18 @@ class DvdFormTest : public ::testing::Test {
     core::installPowerOffService(previousPowerOff);
     core::installNotificationSound(previousSound);
     qunsetenv("VANTIRO_TEMP_ROOT");
+  }
+
+  // The scripted controls; the end-to-end tests use the real ones.
+  virtual VideoEditFactory videoEditFactory() {
+    return [](QWidget* parent) -> videoedit::VideoEdit* { return new FakeVideoEdit(parent); };
+  }
+  virtual AuthoringControlFactory authoringFactory() {
+    return [this](QWidget* parent) -> QObject* {
+      auto* control = new RecordingAuthoringControl(parent);
+      control->buildAnswer = buildAnswer;
+      return control;
+    };
   }
 
   // A DVD writer as the kit lists it.
