@@ -270,16 +270,26 @@ void FormVideoDVDConverter::onUnload(bool& cancel) {
 
 void FormVideoDVDConverter::placeControls() {
   const bool open = CheckSettings->isChecked();
-  const int top = open ? 1500 : 70;
-  Label1->setGeometry(tw(120), tw(top + 40), tw(1000), tw(300));
-  ComboOutputType->setGeometry(tw(1140), tw(top), tw(1700), tw(330));
-  LabelMoreInfo->setGeometry(tw(3060), tw(top + 40), tw(1800), tw(300));
-  CheckSettings->setGeometry(tw(5000), tw(top), tw(1400), tw(330));
-  txtVideoDir->setGeometry(tw(120), tw(120), std::max(tw(1000), width() - tw(1560)), tw(330));
-  btnSelectFile->setGeometry(width() - tw(1320), tw(100), tw(1200), tw(370));
-  cmbDrives->setGeometry(tw(120), tw(620), tw(4200), tw(330));
-  cmbWriteSpeeds->setGeometry(tw(4440), tw(620), tw(2400), tw(330));
-  btnRefreshDrive->setGeometry(tw(6960), tw(600), tw(1200), tw(370));
+  const int top = tw(open ? 1500 : 70);
+  const int gap = tw(120);
+  // The top row: each control as wide as its text needs, left to right.
+  int left = tw(120);
+  for (QWidget* widget : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(ComboOutputType),
+                          static_cast<QWidget*>(LabelMoreInfo), static_cast<QWidget*>(CheckSettings)}) {
+    const QSize hint = widget->sizeHint();
+    widget->setGeometry(left, top + (tw(330) - hint.height()) / 2, hint.width(), hint.height());
+    left += hint.width() + gap;
+  }
+  // The settings panel: the work folder with its button, then the writer,
+  // the speed and the refresh button.
+  const int button = std::max(btnSelectFile->sizeHint().width(), tw(1000));
+  btnSelectFile->setGeometry(width() - tw(120) - button, tw(100), button, tw(370));
+  txtVideoDir->setGeometry(tw(120), tw(120), std::max(tw(600), width() - tw(360) - button), tw(330));
+  const int refresh = std::max(btnRefreshDrive->sizeHint().width(), tw(1000));
+  btnRefreshDrive->setGeometry(width() - tw(120) - refresh, tw(600), refresh, tw(370));
+  const int room = std::max(tw(1200), width() - tw(480) - refresh);
+  cmbDrives->setGeometry(tw(120), tw(620), room * 3 / 5, tw(330));
+  cmbWriteSpeeds->setGeometry(tw(240) + room * 3 / 5, tw(620), room * 2 / 5 - tw(120), tw(330));
   const int listTop = open ? 1900 : 500;
   const int listHeight = height() - tw(open ? 2250 : 1050);
   ListView1->setGeometry(tw(120), tw(listTop), std::max(0, width() - tw(240)), std::max(0, listHeight));
@@ -350,7 +360,8 @@ bool FormVideoDVDConverter::eventFilter(QObject* watched, QEvent* event) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (!(mouse->buttons() & Qt::LeftButton)) break;
       if ((mouse->position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance()) break;
-      QTreeWidgetItem* row = ListView1->itemAt(mouse->position().toPoint());
+      // The row the button went down on is the one dragged.
+      QTreeWidgetItem* row = ListView1->itemAt(dragStart_);
       if (!row) break;
       ListView1->setCurrentItem(row);
       auto* data = new QMimeData;
