@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -102,8 +103,15 @@ class CueSession {
   bool load(BurnLibrary& library, const QString& cuePath, BurnFailure* failure) {
     const std::uint64_t mark = library.mark();
     QByteArray path = QFile::encodeName(cuePath);
-    // No fifo of libburn's (its thread outlives a cancel) and no CDTEXTFILE.
-    if (burn_session_by_cue_file(session_, path.data(), 0, nullptr, nullptr, nullptr, 0) <= 0) {
+    // No fifo of libburn's (its thread outlives a cancel). The reader
+    // dereferences every out-parameter; CDTEXTFILE packs are not used.
+    burn_source* fifo = nullptr;
+    unsigned char* textPacks = nullptr;
+    int packCount = 0;
+    const int read = burn_session_by_cue_file(session_, path.data(), 0, &fifo, &textPacks, &packCount, 0);
+    if (fifo) burn_source_free(fifo);
+    free(textPacks);
+    if (read <= 0) {
       setFailure(failure, makeFailure(BurnFailure::Kind::Settings,
                                       library.lastErrorSince(mark, "The CUE sheet cannot be written by this recorder."),
                                       cuePath));
