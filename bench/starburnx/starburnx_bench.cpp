@@ -1,8 +1,6 @@
 // Burn and Grab against cp of the same bytes, in alternating rounds; prints
 // medians, spreads and the ratios.
 #include "vantiro/core/drive_registry.h"
-#include "vantiro/mastering/dvd_video.h"
-#include "vantiro/mastering/image_stream.h"
 #include "vantiro/starburnx/libburn_starburnx.h"
 
 #include <QCoreApplication>
@@ -47,9 +45,21 @@ double timedCopy(const QString& source, const QString& target) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void freshMedium(const QString& path) {
+// Removes an output outside the timing and waits until the file system has
+// committed that (a file system mounted with discard trims the freed blocks
+// then), so the next timed side does not pay for it.
+void removeOutput(const QString& path) {
   QFile::remove(path);
+  const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  }
+}
+
+void freshMedium(const QString& path) {
   QFile::remove(path + ".medium");
+  removeOutput(path);
   QFile(path).open(QIODevice::WriteOnly);
 }
 
@@ -85,16 +95,9 @@ int main(int argc, char** argv) {
     if (!run("dvdauthor", {"-o", out, "-t", longer}) || !run("dvdauthor", {"-o", out, "-T"})) return 1;
     QFile::remove(longer);
   }
-  const QString medium = work + "/medium.iso", reference = work + "/reference.iso";
-  const QString copy = work + "/copy.iso", grabbed = work + "/grabbed.iso";
-  {
-    mastering::ImageSettings settings;
-    settings.fileSystems = mastering::kIso9660 | mastering::kUdf;
-    settings.dvdVideo = true;
-    settings.volumeLabel = "BENCH";
-    mastering::ImageStream stream(mastering::makeDvdVideoCompilation(videoTs.toStdString()), settings);
-    mastering::writeImageFile(stream, reference.toStdString());
-  }
+  // The peer copies the burned medium's file: the image bytes, with no
+  // second image on the disk (the run needs three times the folder's size).
+  const QString medium = work + "/medium.iso", copy = work + "/copy.iso", grabbed = work + "/grabbed.iso";
   qputenv("VANTIRO_VIRTUAL_DRIVES", ("stdio:" + medium + ",media=dvd-r-dl").toLocal8Bit());
   core::DriveRegistry::setRealDriveSource([] { return QList<core::OpticalDrive>{}; });
   core::DriveRegistry::instance().reload();
@@ -109,8 +112,6 @@ int main(int argc, char** argv) {
   std::vector<double> burn, burnCp, grab, grabCp;
   for (int round = 0; round < rounds; ++round) {
     freshMedium(medium);
-    QFile::remove(copy);
-    QFile::remove(grabbed);
     auto start = Clock::now();
     try {
       burner->Burn(false, "BENCH", "bench", "bench");
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     burn.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    burnCp.push_back(timedCopy(reference, copy));
+    burnCp.push_back(timedCopy(medium, copy));
+    removeOutput(copy);
     start = Clock::now();
     try {
       grabber->Grab(1, grabbed);
@@ -128,12 +130,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     grab.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    QFile::remove(copy);
+    removeOutput(grabbed);
     grabCp.push_back(timedCopy(medium, copy));
+    removeOutput(copy);
   }
-  QFile::remove(copy);
-  QFile::remove(grabbed);
-  const double mb = QFileInfo(reference).size() / 1048576.0;
+  const double mb = QFileInfo(medium).size() / 1048576.0;
+  freshMedium(medium);
   std::printf("image %.0f MiB, %d rounds (seconds: median [min, max])\n", mb, rounds);
   const auto show = [](const char* name, const std::vector<double>& v) {
     const Spread s = spread(v);
