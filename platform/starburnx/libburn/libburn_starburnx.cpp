@@ -338,21 +338,14 @@ class Grabber : public StarBurnDataGrabber {
           int current = 0;
           std::int32_t filled = 0;  // blocks read into the current chunk
           std::atomic<bool> writeFailed{false};
-          qint64 written = 0;
           core::JobThread writer;  // declared last: joined before what it uses goes
           auto writeChunk = [&] {
             const qint64 bytes = qint64(filled) * kBlock;
             const std::byte* data = chunks[current].data();
             // Waits for the other chunk's write, so that chunk can be read into next.
-            writer.start([&file, &writeFailed, data, bytes, offset = written] {
-              if (file->write(reinterpret_cast<const char*>(data), bytes) != bytes) {
-                writeFailed = true;
-                return;
-              }
-              // The disk starts on the chunk now, so the closing fsync finds little left.
-              ::sync_file_range(file->handle(), offset, bytes, SYNC_FILE_RANGE_WRITE);
+            writer.start([&file, &writeFailed, data, bytes] {
+              if (file->write(reinterpret_cast<const char*>(data), bytes) != bytes) writeFailed = true;
             });
-            written += bytes;
             current = 1 - current;
             filled = 0;
           };
