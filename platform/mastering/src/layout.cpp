@@ -379,7 +379,9 @@ namespace vantiro::mastering {
 namespace {
 
 constexpr std::uint64_t kCopyPiece = 64ULL << 20;  // progress and cancelling between pieces
-constexpr std::uint64_t kKernelCopyMin = 1ULL << 20;
+// Files from this size on go from file to file inside the kernel: one copy
+// instead of two through memory. Smaller ones are cheaper staged together.
+constexpr std::uint64_t kKernelCopyMin = 16ULL << 10;
 constexpr std::size_t kStagingBytes = 1 << 20;
 
 bool allZero(const std::byte* p, std::size_t n) {
