@@ -1,13 +1,14 @@
 #include "register_forms.h"
 
 #include "vantiro/databurn/register_databurn_forms.h"
+#include "vantiro/discimage/register_iso_viewer.h"
+#include "vantiro/discimage/register_disc_copy_forms.h"
 #include "vantiro/audio/register_audio_forms.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/shell/placeholder_project_forms.h"
 #include "vantiro/shell/shell_api.h"
 #include "vantiro/shell/shell_dialogs.h"
 #include "vantiro/video/video_forms.h"
-#include "vantiro/discimage/register_disc_copy_forms.h"
 
 namespace vantiro::app {
 
@@ -18,6 +19,7 @@ void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   shell::registerShellDialogs(runtime, shell);
   video::registerVideoForms(runtime, shell);
   databurn::registerDataBurnForms(runtime, shell);
+  discimage::registerIsoViewerForm(runtime, shell);
   audio::registerAudioForms(runtime, shell);
   discimage::registerDiscCopyForms(runtime, shell);
 }

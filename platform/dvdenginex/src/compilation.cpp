@@ -12,6 +12,10 @@ bool nameLess(const std::unique_ptr<Compilation::Node>& a, const std::unique_ptr
   return folded != 0 ? folded < 0 : a->name < b->name;
 }
 
+// Two names are one name when they compare equal without letter case; the
+// case-folded text is the index key that says the same.
+QString foldedKey(const QString& name) { return name.toCaseFolded(); }
+
 }  // namespace
 
 Compilation::Compilation() { root_.isFolder = true; }
@@ -21,10 +25,15 @@ bool Compilation::validName(const QString& name) {
 }
 
 Compilation::Node* Compilation::child(Node& folder, const QString& name) {
-  for (auto& c : folder.children) {
-    if (QString::compare(c->name, name, Qt::CaseInsensitive) == 0) return c.get();
+  return folder.childByFoldedName.value(foldedKey(name), nullptr);
+}
+
+const std::vector<std::unique_ptr<Compilation::Node>>& Compilation::children(const Node& folder) {
+  if (folder.childrenUnsorted) {
+    std::stable_sort(folder.children.begin(), folder.children.end(), nameLess);
+    folder.childrenUnsorted = false;
   }
-  return nullptr;
+  return folder.children;
 }
 
 Compilation::Node* Compilation::find(const QString& path) {
@@ -77,8 +86,11 @@ Compilation::Node* Compilation::ensureFolder(const QString& path, QList<ImageIte
 
 Compilation::Node& Compilation::insert(Node& folder, std::unique_ptr<Node> node) {
   node->parent = &folder;
-  auto at = std::upper_bound(folder.children.begin(), folder.children.end(), node, nameLess);
-  return **folder.children.insert(at, std::move(node));
+  if (!folder.children.empty() && nameLess(node, folder.children.back())) folder.childrenUnsorted = true;
+  Node& added = *node;
+  folder.childByFoldedName.insert(foldedKey(added.name), &added);
+  folder.children.push_back(std::move(node));
+  return added;
 }
 
 std::unique_ptr<Compilation::Node> Compilation::detach(Node& node) {
@@ -86,20 +98,29 @@ std::unique_ptr<Compilation::Node> Compilation::detach(Node& node) {
   auto& siblings = parent->children;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == &node; });
   std::unique_ptr<Node> owned = std::move(*it);
-  siblings.erase(it);
+  siblings.erase(it);  // removing keeps the others' order
+  parent->childByFoldedName.remove(foldedKey(owned->name));
   owned->parent = nullptr;
   return owned;
 }
 
-void Compilation::resort(Node& folder) {
-  std::stable_sort(folder.children.begin(), folder.children.end(), nameLess);
+void Compilation::rename(Node& node, const QString& name) {
+  Node& folder = *node.parent;
+  folder.childByFoldedName.remove(foldedKey(node.name));
+  node.name = name;
+  folder.childByFoldedName.insert(foldedKey(name), &node);
+  folder.childrenUnsorted = true;
 }
 
-void Compilation::clear() { root_.children.clear(); }
+void Compilation::clear() {
+  root_.children.clear();
+  root_.childByFoldedName.clear();
+  root_.childrenUnsorted = false;
+}
 
 QList<ImageItem> Compilation::preOrder(const Node& node) const {
   QList<ImageItem> items;
-  for (const auto& c : node.children) {
+  for (const auto& c : children(node)) {
     items.append(itemOf(*c));
     if (c->isFolder) items += preOrder(*c);
   }
@@ -108,7 +129,7 @@ QList<ImageItem> Compilation::preOrder(const Node& node) const {
 
 QList<ImageItem> Compilation::postOrder(const Node& node) const {
   QList<ImageItem> items;
-  for (const auto& c : node.children) items += postOrder(*c);
+  for (const auto& c : children(node)) items += postOrder(*c);
   if (node.parent) items.append(itemOf(node));
   return items;
 }

@@ -2,6 +2,7 @@
 
 #include "vantiro/dvdenginex/image_item.h"
 
+#include <QHash>
 #include <QList>
 #include <memory>
 #include <vector>
@@ -9,9 +10,14 @@
 namespace vantiro::dvdenginex {
 
 // The tree of a data compilation. Names compare without letter case, as on
-// the discs' file systems; children are kept sorted by name. Callers look
+// the discs' file systems; children come out sorted by name. Callers look
 // entries up by path for every step and keep no node across an event, since
 // an event handler may change the tree.
+//
+// Each folder indexes its children by case-folded name, so finding or adding
+// one child costs the same in a folder of 50,000 as in a folder of 5. New
+// children are appended and the folder is sorted once when it is next walked
+// (a listing adds in its own order, which is seldom the compilation's).
 class Compilation {
  public:
   struct Node {
@@ -22,7 +28,10 @@ class Compilation {
     QDateTime date;
     std::shared_ptr<const ImageOrigin> origin;  // data on another medium (opened image, imported session)
     Node* parent = nullptr;
-    std::vector<std::unique_ptr<Node>> children;
+    // Read through Compilation::children(), which puts them in name order.
+    mutable std::vector<std::unique_ptr<Node>> children;
+    mutable bool childrenUnsorted = false;
+    QHash<QString, Node*> childByFoldedName;
   };
 
   Compilation();
@@ -37,7 +46,10 @@ class Compilation {
   Node* ensureFolder(const QString& path, QList<ImageItem>* created);
   Node& insert(Node& folder, std::unique_ptr<Node> node);
   std::unique_ptr<Node> detach(Node& node);
-  void resort(Node& folder);
+  // Renames a node in its folder; the caller has checked for a clash.
+  void rename(Node& node, const QString& name);
+  // A folder's children in name order.
+  static const std::vector<std::unique_ptr<Node>>& children(const Node& folder);
   void clear();
 
   // Every entry below node (not node itself), parents before children.

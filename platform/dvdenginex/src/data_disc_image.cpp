@@ -155,8 +155,7 @@ bool ImageFolder::rename(const QString& imagePath, const QString& newName, bool 
     if (item.IsFolder) before.append(item);
   }
   const QString oldPrefix = before.first().ImagePath;
-  node->name = newName;
-  tree.resort(*node->parent);
+  tree.rename(*node, newName);
   const QString newPrefix = tree.pathOf(*node);
 
   QList<ImageItem> renamed;
@@ -186,7 +185,7 @@ void ImageFolder::ListFolder(const QString& imagePath) {
   Node* node = tree.find(imagePath);
   if (!node || !node->isFolder) return;
   QList<ImageItem> files;
-  for (const auto& c : node->children) {
+  for (const auto& c : Compilation::children(*node)) {
     if (!c->isFolder) files.append(tree.itemOf(*c));
   }
   for (const ImageItem& item : files) emit image_.engine_.FileListed(item);

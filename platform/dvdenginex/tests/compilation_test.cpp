@@ -127,6 +127,32 @@ TEST_F(DataCompilation, RenamesThatMustFail) {
   EXPECT_EQ(log.take(), QStringList({"ItemRenamed /Music/a.mp3 -> /Music/A.mp3"}));
 }
 
+TEST_F(DataCompilation, ChildrenAddedInAnyOrderComeOutInNameOrderAndAreFoundWithoutLetterCase) {
+  // Added out of order, as a listing of an image adds them.
+  const QString source = music + "/B.mp3";
+  for (const char* name : {"zeta", "Beta", "alpha", "\u00c9t\u00e9", "gamma", "ALPHA2", "delta"}) {
+    ASSERT_TRUE(root->AddFile(source, QString("/f/") + QString::fromUtf8(name)));
+  }
+  root->ListFolder("/F");
+  EXPECT_EQ(log.take(), QStringList({"FolderAdded /f", "FileListed /f/alpha 10", "FileListed /f/ALPHA2 10",
+                                     "FileListed /f/Beta 10", "FileListed /f/delta 10", "FileListed /f/gamma 10",
+                                     "FileListed /f/zeta 10", QString::fromUtf8("FileListed /f/\u00c9t\u00e9 10")}));
+
+  // The index follows renames and removals: old names are gone, new ones found in any case.
+  ASSERT_TRUE(root->RenameFile("/f/zeta", "Aardvark"));
+  EXPECT_FALSE(root->RemoveItem("/f/zeta"));
+  EXPECT_FALSE(root->RenameFile("/f/alpha", "AARDVARK"));  // now a clash
+  EXPECT_TRUE(root->RemoveItem("/F/\u00e9T\u00c9"));
+  ASSERT_TRUE(root->AddFile(source, "/f/beta"));  // replaces Beta after the question
+  log.take();
+  root->ListFolder("/f");
+  EXPECT_EQ(log.take(), QStringList({"FileListed /f/Aardvark 10", "FileListed /f/alpha 10", "FileListed /f/ALPHA2 10",
+                                     "FileListed /f/Beta 10", "FileListed /f/delta 10", "FileListed /f/gamma 10"}));
+  QStringList paths;
+  for (const ImageItem& item : image->items()) paths << item.ImagePath;
+  EXPECT_EQ(paths, QStringList({"/f", "/f/Aardvark", "/f/alpha", "/f/ALPHA2", "/f/Beta", "/f/delta", "/f/gamma"}));
+}
+
 TEST_F(DataCompilation, RemoveItemReportsDeepestFirstAndClearEmptiesEverything) {
   ASSERT_TRUE(root->AddFolder(music, "/Music"));
   log.take();

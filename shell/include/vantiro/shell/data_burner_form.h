@@ -143,8 +143,8 @@ class DataBurnerForm : public ProjectForm, public DataDiscForm {
 
   // The first tick of the drive initialisation (also called by tests).
   void TimerInit_Timer();
-  // The drop of the tree and the list.
-  void addDroppedFiles(const QStringList& paths);
+  // The drop of the tree and the list (the ISO viewer lists a dropped image instead).
+  virtual void addDroppedFiles(const QStringList& paths);
 
   // Where the date-and-time suffix of clashing names reads the time.
   using Clock = std::function<QDateTime()>;

@@ -1,0 +1,158 @@
+// The ISO viewer's window and its differences from the data-burner family:
+// the drop, the burn of the dropped file, Remove All, the file rows and the
+// space status.
+#include "vantiro/discimage/form_iso_viewer.h"
+
+#include "vantiro/core/twips.h"
+#include "vantiro/discimage/iso_listing.h"
+#include "vantiro/dvdenginex/data_disc_image.h"
+#include "vantiro/dvdenginex/disc_device.h"
+#include "vantiro/shell/compilation_views.h"
+#include "vantiro/shell/shell_api.h"
+
+#include <QComboBox>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace vantiro::discimage {
+
+using core::twipsToPixels;
+
+namespace {
+
+shell::DataBurnerProfile viewerProfile() {
+  shell::DataBurnerProfile profile;
+  profile.tagName = "iso_viewer";
+  profile.openAndBurnActions = false;  // the boot options are its only pending action
+  profile.resetLabel = "ISO";
+  profile.contextMenu = false;
+  return profile;
+}
+
+}  // namespace
+
+FormIsoViewer::FormIsoViewer(shell::ShellApi& shell, QWidget* parent) : DataBurnerForm(shell, viewerProfile(), parent) {
+  setWindowTitle("ISO Viewer - Drag an ISO file into this window");
+  buildControls();
+}
+
+void FormIsoViewer::buildControls() {
+  buildDriveControls();
+  buildCompilationViews();
+  txtVolIdentifier->setText("ISO");
+  // The display model is not the user's to rename.
+  tvwFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvwImageFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+  LabelDiscID = new QLabel("Disc ID", this);
+  LabelDiscID->setObjectName("LabelDiscID");
+  LabelDrive = new QLabel("Drive", this);
+  LabelDrive->setObjectName("LabelDrive");
+  LabelSpeed = new QLabel("Speed", this);
+  LabelSpeed->setObjectName("LabelSpeed");
+  txtVolIdentifier->setFixedWidth(twipsToPixels(1900));
+  cboWriteSpeed->setFixedWidth(twipsToPixels(1000));
+  cboDevices->setMinimumWidth(twipsToPixels(1000));
+
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(twipsToPixels(60), 0, twipsToPixels(60), 0);
+  top->addWidget(LabelDiscID);
+  top->addWidget(txtVolIdentifier);
+  top->addSpacing(twipsToPixels(120));
+  top->addWidget(LabelDrive);
+  top->addWidget(cboDevices, 1);
+  top->addSpacing(twipsToPixels(120));
+  top->addWidget(LabelSpeed);
+  top->addWidget(cboWriteSpeed);
+
+  imgSplitter = new QSplitter(Qt::Horizontal, this);
+  imgSplitter->setObjectName("imgSplitter");
+  imgSplitter->setChildrenCollapsible(false);
+  imgSplitter->setHandleWidth(twipsToPixels(75));
+  imgSplitter->addWidget(tvwFolders);
+  imgSplitter->addWidget(lvwImageFiles);
+  tvwFolders->setMinimumWidth(twipsToPixels(kMinPaneTwips));
+  lvwImageFiles->setMinimumWidth(twipsToPixels(kMinPaneTwips));
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, twipsToPixels(60), 0, 0);
+  column->setSpacing(twipsToPixels(60));
+  column->addLayout(top);
+  column->addWidget(imgSplitter, 1);
+}
+
+void FormIsoViewer::resizeEvent(QResizeEvent* event) {
+  DataBurnerForm::resizeEvent(event);
+  if (splitterPlaced_ || event->size().width() <= 0) return;
+  splitterPlaced_ = true;
+  const int width = event->size().width();
+  const int tree = qMax(twipsToPixels(kMinPaneTwips), width / 2 - twipsToPixels(100));
+  imgSplitter->setSizes({tree, qMax(twipsToPixels(kMinPaneTwips), width - tree)});
+}
+
+bool FormIsoViewer::isIsoFile(const QString& path) { return path.right(3).toLower() == QLatin1String("iso"); }
+
+void FormIsoViewer::addDroppedFiles(const QStringList& paths) {
+  // While the drives load, and while a listing pumps its messages, drops wait for nobody.
+  if (mIsBusy || mIsListing || paths.isEmpty()) return;
+  setCursor(Qt::WaitCursor);
+  mIsoFilePath = QFileInfo(paths.first()).absoluteFilePath();
+  openIsoFilePath(mIsoFilePath);
+}
+
+void FormIsoViewer::RemoveAll() {
+  if (mIsListing) return;
+  DataBurnerForm::RemoveAll();
+}
+
+void FormIsoViewer::burnDisc() {
+  if (mobjDevice) mobjDevice->RefreshDisc(true);
+  // The disc must take the image file; the display model weighs nothing.
+  if (!CheckWriteDisc(static_cast<double>(QFileInfo(mIsoFilePath).size()))) return;
+  startImageFileBurn(mIsoFilePath);
+}
+
+void FormIsoViewer::showSpaceStatus() {
+  double free = 0;
+  if (mobjDevice && mobjDataImage) {
+    mobjDevice->RefreshDisc(true);
+    free = static_cast<double>(mobjDevice->FreeBlocks(true)) * mobjDataImage->BlockSize();
+  }
+  shell().setStatusText("Ready");
+  mIsDiscReady = free != 0;
+  updateCapacityMeter();  // mCapacityPercent stays 0
+}
+
+void FormIsoViewer::addFileRow(const dvdenginex::ImageItem& item) {
+  if (item.IsFolder) return;
+  const IsoFileRow row = isoFileRow(item.Name, item.ImagePath, QLocale());
+  auto* entry = new QTreeWidgetItem(lvwImageFiles, {row.text, row.sizeText, row.dateText});
+  shell::CompilationView::setKey(entry, row.key);
+  entry->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+  entry->setIcon(0, iconForName(row.iconName));
+}
+
+QIcon FormIsoViewer::iconForName(const QString& name) {
+  // Only the name's type counts, so "/bcd" and "bcd" look alike.
+  const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+  static const QMimeDatabase mimeTypes;
+  const QMimeType type = mimeTypes.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+  const auto cached = iconByType_.constFind(type.name());
+  if (cached != iconByType_.cend()) return *cached;
+  static const QFileIconProvider provider;
+  QIcon icon = QIcon::fromTheme(type.iconName());
+  if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+  if (icon.isNull()) icon = provider.icon(QFileIconProvider::File);
+  iconByType_.insert(type.name(), icon);
+  return icon;
+}
+
+}  // namespace vantiro::discimage
