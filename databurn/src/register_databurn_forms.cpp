@@ -2,6 +2,8 @@
 
 #include "vantiro/databurn/form_bootable.h"
 #include "vantiro/databurn/form_data_dvd_burner.h"
+#include "vantiro/databurn/form_erase.h"
+#include "vantiro/databurn/form_image_burner.h"
 #include "vantiro/forms/form_runtime.h"
 
 namespace vantiro::databurn {
@@ -9,6 +11,10 @@ namespace vantiro::databurn {
 void registerDataBurnForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   runtime.registerForm("FormDataDvdBurner", [&shell] { return new FormDataDvdBurner(shell); });
   runtime.registerForm(shell::kBootOptionsFormName, [] { return new FormBootable; });
+  for (const ImageBurnerKind* kind : {&kIsoBurner, &kImgBurner}) {
+    runtime.registerForm(kind->formName, [&shell, kind] { return new FormImageBurner(shell, *kind); });
+  }
+  runtime.registerForm("FormErase", [&shell] { return new FormErase(shell); });
 }
 
 }  // namespace vantiro::databurn

@@ -3,6 +3,7 @@
 #include "build_context.h"
 #include "build_progress.h"
 #include "file_access.h"
+#include "ifo_fields.h"
 #include "info_files.h"
 #include "nav_commands.h"
 #include "ostrevane/error_codes.h"
@@ -83,7 +84,7 @@ int32_t CIfoImage::WriteVmgIfo(const std::u16string& folder, const CDVDSettings*
     entry.sectors = static_cast<uint32_t>(sources.movie->fileSize / kSectorSize) +
                     (sources.menu ? static_cast<uint32_t>(sources.menu->fileSize / kSectorSize) : 0) +
                     2 * image.Sectors();
-    entry.attributes = image.Data().data() + kVtsAttributesBegin;
+    entry.attributes = image.Data().data() + ifo::vtsi::kAttributeBlock.offset;
     in.titleSets.push_back(entry);
   }
   VobSetLayout menuSet;

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "field_encoders.h"
+#include "ifo_fields.h"
 
 namespace ostrevane {
+
+using namespace ifo;
 
 uint32_t TableLayout::Place(size_t bytes) {
   const uint32_t at = m_sectors;
@@ -12,64 +15,73 @@ uint32_t TableLayout::Place(size_t bytes) {
   return at;
 }
 
-size_t CellAddressTableSize(const VobSetLayout& set) { return 8 + 12 * set.cells.size(); }
+size_t CellAddressTableSize(const VobSetLayout& set) {
+  return table::kHeaderSize + cell_entry::kSize * set.cells.size();
+}
 
-size_t VobuAddressMapSize(const VobSetLayout& set) { return 4 + 4 * set.vobuStarts.size(); }
+size_t VobuAddressMapSize(const VobSetLayout& set) {
+  return vobu_map::kHeaderSize + vobu_map::kEntrySize * set.vobuStarts.size();
+}
 
-size_t PgcTableSize(const std::vector<uint8_t>& pgc) { return 16 + pgc.size(); }
+size_t PgcTableSize(const std::vector<uint8_t>& pgc) { return table::kHeaderSize + pgc_pointer::kSize + pgc.size(); }
 
-size_t MenuPgcUnitTableSize(const std::vector<uint8_t>& pgc) { return 32 + pgc.size(); }
+size_t MenuPgcUnitTableSize(const std::vector<uint8_t>& pgc) {
+  return table::kHeaderSize + language_unit::kSize + PgcTableSize(pgc);
+}
 
 void FillCellAddressTable(uint8_t* at, const VobSetLayout& set) {
-  WriteBE16(at, set.partCount);
-  WriteBE32(at + 4, static_cast<uint32_t>(CellAddressTableSize(set) - 1));
-  uint8_t* entry = at + 8;
+  Put(at, table::kEntryCount, set.partCount);
+  Put(at, table::kLastByte, static_cast<uint32_t>(CellAddressTableSize(set) - 1));
+  uint8_t* entry = at + table::kHeaderSize;
   for (const CellAddress& cell : set.cells) {
-    WriteBE16(entry, cell.vobId);
-    entry[2] = cell.cellId;
-    WriteBE32(entry + 4, cell.firstSector);
-    WriteBE32(entry + 8, cell.lastSector);
-    entry += 12;
+    Put(entry, cell_entry::kVobId, cell.vobId);
+    Put(entry, cell_entry::kCellId, cell.cellId);
+    Put(entry, cell_entry::kFirstSector, cell.firstSector);
+    Put(entry, cell_entry::kLastSector, cell.lastSector);
+    entry += cell_entry::kSize;
   }
 }
 
 void FillVobuAddressMap(uint8_t* at, const VobSetLayout& set) {
-  WriteBE32(at, static_cast<uint32_t>(VobuAddressMapSize(set) - 1));
-  uint8_t* entry = at + 4;
+  Put(at, vobu_map::kLastByte, static_cast<uint32_t>(VobuAddressMapSize(set) - 1));
+  uint8_t* entry = at + vobu_map::kHeaderSize;
   for (const uint32_t start : set.vobuStarts) {
     WriteBE32(entry, start);
-    entry += 4;
+    entry += vobu_map::kEntrySize;
   }
 }
 
 void FillPgcTable(uint8_t* at, uint32_t category, const std::vector<uint8_t>& pgc) {
-  WriteBE16(at, 1);
-  WriteBE32(at + 4, static_cast<uint32_t>(PgcTableSize(pgc) - 1));
-  WriteBE32(at + 8, category);
-  WriteBE32(at + 12, 16);
-  std::memcpy(at + 16, pgc.data(), pgc.size());
+  Put(at, table::kEntryCount, 1);
+  Put(at, table::kLastByte, static_cast<uint32_t>(PgcTableSize(pgc) - 1));
+  uint8_t* pointer = at + table::kHeaderSize;
+  const size_t pgcOffset = table::kHeaderSize + pgc_pointer::kSize;
+  Put(pointer, pgc_pointer::kCategory, category);
+  Put(pointer, pgc_pointer::kPgcOffset, static_cast<uint32_t>(pgcOffset));
+  std::memcpy(at + pgcOffset, pgc.data(), pgc.size());
 }
 
 void FillMenuPgcUnitTable(uint8_t* at, uint32_t category, const std::vector<uint8_t>& pgc) {
-  WriteBE16(at, 1);
-  WriteBE32(at + 4, static_cast<uint32_t>(MenuPgcUnitTableSize(pgc) - 1));
-  // Language unit search pointer: no particular language, root menu present.
-  WriteBE16(at + 8, 0xFFFF);
-  at[11] = 0x80;
-  WriteBE32(at + 12, 16);
-  // The language unit: one PGC.
-  FillPgcTable(at + 16, category, pgc);
+  Put(at, table::kEntryCount, 1);
+  Put(at, table::kLastByte, static_cast<uint32_t>(MenuPgcUnitTableSize(pgc) - 1));
+  // One language unit for no particular language, with a root menu.
+  uint8_t* unit = at + table::kHeaderSize;
+  const size_t unitOffset = table::kHeaderSize + language_unit::kSize;
+  Put(unit, language_unit::kLanguageCode, 0xFFFF);
+  Put(unit, language_unit::kMenuExistence, 0x80);
+  Put(unit, language_unit::kUnitOffset, static_cast<uint32_t>(unitOffset));
+  FillPgcTable(at + unitOffset, category, pgc);
 }
 
-void FillMenuAttributes(uint8_t* mat, const VobSetLayout* menu, uint16_t subpictureStreams) {
+void FillMenuAttributes(uint8_t* matStart, const VobSetLayout* menu, uint16_t subpictureStreams) {
   if (menu != nullptr) {
-    EncodeVideoAttributes(&menu->video, mat + 256);
-    WriteBE16(mat + 258, static_cast<uint32_t>(menu->audioCount));
+    EncodeVideoAttributes(&menu->video, At(matStart, mat::kMenuVideoAttributes));
+    Put(matStart, mat::kMenuAudioCount, static_cast<uint32_t>(menu->audioCount));
     if (menu->audioCount > 0) {
-      EncodeAudioAttributes(&menu->audio[0], mat + 260);
+      EncodeAudioAttributes(&menu->audio[0], At(matStart, mat::kMenuAudioAttributes));
     }
   }
-  WriteBE16(mat + 340, subpictureStreams);
+  Put(matStart, mat::kMenuSubpictureCount, subpictureStreams);
 }
 
 }  // namespace ostrevane

@@ -61,10 +61,10 @@ void FillPgcTable(uint8_t* at, uint32_t category, const std::vector<uint8_t>& pg
 // PGCI_UT with one language unit holding one PGC of the given category.
 void FillMenuPgcUnitTable(uint8_t* at, uint32_t category, const std::vector<uint8_t>& pgc);
 
-// The menu attributes of an information file's MAT (video, audio, subpicture
-// count) at offsets 256 to 341; a missing menu leaves them zero apart from
-// the subpicture count.
-void FillMenuAttributes(uint8_t* mat, const VobSetLayout* menu, uint16_t subpictureStreams);
+// The menu attributes of an information file's management table (video,
+// audio, subpicture count); a missing menu leaves them zero apart from the
+// subpicture count.
+void FillMenuAttributes(uint8_t* matStart, const VobSetLayout* menu, uint16_t subpictureStreams);
 
 inline constexpr uint32_t kCategoryTitleEntry = 0x81000000;     // entry PGC of title 1
 inline constexpr uint32_t kCategoryVmgMenuEntry = 0x82000000;   // entry PGC, title menu

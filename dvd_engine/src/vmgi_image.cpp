@@ -4,25 +4,24 @@
 #include <new>
 
 #include "field_encoders.h"
+#include "ifo_fields.h"
 #include "ostrevane/error_codes.h"
 
 namespace ostrevane {
-namespace {
 
-constexpr size_t kFirstPlayOffset = 1024;
-constexpr size_t kTitleSetAttributesSize = 776;  // end address, category and the 768-byte block
-
-}  // namespace
+using namespace ifo;
 
 int32_t ComposeVmgi(const VmgiInputs& in, std::vector<uint8_t>& image, const StepReport& report) {
   const VobSetLayout* menu = in.mainMenu;
   const auto titles = static_cast<uint32_t>(in.titleSets.size());
+  const size_t firstPlayEnd = vmgi::kFirstPlayPgcOffset + in.firstPlayPgc.size();
 
   TableLayout layout;
-  layout.Place(kFirstPlayOffset + in.firstPlayPgc.size());
-  const uint32_t ttSrpt = layout.Place(8 + 12 * static_cast<size_t>(titles));
+  layout.Place(firstPlayEnd);
+  const uint32_t ttSrpt = layout.Place(table::kHeaderSize + title_entry::kSize * titles);
   const uint32_t pgciUt = layout.Place(MenuPgcUnitTableSize(in.menuPgc));
-  const uint32_t atrt = layout.Place(8 + (4 + kTitleSetAttributesSize) * titles);
+  const uint32_t atrt =
+      layout.Place(table::kHeaderSize + (attribute_record::kOffsetSize + attribute_record::kSize) * titles);
   const uint32_t cadt = menu ? layout.Place(CellAddressTableSize(*menu)) : 0;
   const uint32_t admap = menu ? layout.Place(VobuAddressMapSize(*menu)) : 0;
   const uint32_t sectors = layout.Sectors();
@@ -42,38 +41,38 @@ int32_t ComposeVmgi(const VmgiInputs& in, std::vector<uint8_t>& image, const Ste
   const uint32_t menuSectors = menu ? menu->sectors : 0;
 
   // VMGI_MAT with the first-play PGC after it.
-  std::memcpy(data, "DVDVIDEO-VMG", 12);
-  WriteBE32(data + 12, 2 * sectors + menuSectors - 1);
-  WriteBE32(data + 28, sectors - 1);
-  WriteBE16(data + 32, 0x0011);
-  WriteBE16(data + 38, 1);  // volumes
-  WriteBE16(data + 40, 1);  // this volume
-  data[42] = 1;             // side
-  WriteBE16(data + 62, titles);
-  WriteBE32(data + 128, static_cast<uint32_t>(kFirstPlayOffset + in.firstPlayPgc.size() - 1));
-  WriteBE32(data + 132, kFirstPlayOffset);
-  WriteBE32(data + 192, menu ? sectors : 0);
-  WriteBE32(data + 196, ttSrpt);
-  WriteBE32(data + 200, pgciUt);
-  WriteBE32(data + 208, atrt);
-  WriteBE32(data + 216, cadt);
-  WriteBE32(data + 220, admap);
+  std::memcpy(At(data, mat::kIdentifier), "DVDVIDEO-VMG", mat::kIdentifier.size);
+  Put(data, mat::kLastSectorOfSet, 2 * sectors + menuSectors - 1);
+  Put(data, mat::kLastSectorOfInfo, sectors - 1);
+  Put(data, mat::kVersion, 0x0011);
+  Put(data, vmgi::kVolumeCount, 1);
+  Put(data, vmgi::kVolumeNumber, 1);
+  Put(data, vmgi::kSide, 1);
+  Put(data, vmgi::kTitleSetCount, titles);
+  Put(data, mat::kLastByteOfMat, static_cast<uint32_t>(firstPlayEnd - 1));
+  Put(data, vmgi::kFirstPlayPgc, vmgi::kFirstPlayPgcOffset);
+  Put(data, mat::kMenuVobs, menu ? sectors : 0);
+  Put(data, vmgi::kTitleSearchTable, ttSrpt);
+  Put(data, vmgi::kMenuPgcUnitTable, pgciUt);
+  Put(data, vmgi::kTitleSetAttributeTable, atrt);
+  Put(data, vmgi::kMenuCellAddressTable, cadt);
+  Put(data, vmgi::kMenuVobuAddressMap, admap);
   FillMenuAttributes(data, menu, 1);
-  std::memcpy(data + kFirstPlayOffset, in.firstPlayPgc.data(), in.firstPlayPgc.size());
+  std::memcpy(data + vmgi::kFirstPlayPgcOffset, in.firstPlayPgc.data(), in.firstPlayPgc.size());
 
   // TT_SRPT: title sets follow VIDEO_TS.BUP one after another.
   uint8_t* search = at(ttSrpt);
-  WriteBE16(search, titles);
-  WriteBE32(search + 4, 12 * titles + 7);
+  Put(search, table::kEntryCount, titles);
+  Put(search, table::kLastByte, static_cast<uint32_t>(table::kHeaderSize + title_entry::kSize * titles - 1));
   uint32_t start = 2 * sectors + menuSectors;
   for (uint32_t i = 0; i < titles; ++i) {
-    uint8_t* entry = search + 8 + 12 * i;
-    entry[0] = 0x3C;  // one sequential PGC; jump, link and call commands present
-    entry[1] = 1;     // angles
-    WriteBE16(entry + 2, static_cast<uint32_t>(in.titleSets[i].chapterCount));
-    entry[6] = static_cast<uint8_t>(i + 1);
-    entry[7] = 1;
-    WriteBE32(entry + 8, start);
+    uint8_t* entry = search + table::kHeaderSize + title_entry::kSize * i;
+    Put(entry, title_entry::kPlaybackType, 0x3C);  // one sequential PGC; jump, link and call commands present
+    Put(entry, title_entry::kAngleCount, 1);
+    Put(entry, title_entry::kChapterCount, static_cast<uint32_t>(in.titleSets[i].chapterCount));
+    Put(entry, title_entry::kTitleSetNumber, i + 1);
+    Put(entry, title_entry::kTitleInSet, 1);
+    Put(entry, title_entry::kTitleSetSector, start);
     start += in.titleSets[i].sectors;
   }
 
@@ -84,14 +83,16 @@ int32_t ComposeVmgi(const VmgiInputs& in, std::vector<uint8_t>& image, const Ste
 
   // VTS_ATRT: each title set's attribute block.
   uint8_t* attributes = at(atrt);
-  WriteBE16(attributes, titles);
-  WriteBE32(attributes + 4, static_cast<uint32_t>((4 + kTitleSetAttributesSize) * titles + 7));
+  const size_t offsets = table::kHeaderSize + attribute_record::kOffsetSize * titles;
+  Put(attributes, table::kEntryCount, titles);
+  Put(attributes, table::kLastByte, static_cast<uint32_t>(offsets + attribute_record::kSize * titles - 1));
   for (uint32_t i = 0; i < titles; ++i) {
-    const auto offset = static_cast<uint32_t>(8 + 4 * titles + kTitleSetAttributesSize * i);
-    WriteBE32(attributes + 8 + 4 * i, offset);
+    const auto offset = static_cast<uint32_t>(offsets + attribute_record::kSize * i);
+    WriteBE32(attributes + table::kHeaderSize + attribute_record::kOffsetSize * i, offset);
     uint8_t* record = attributes + offset;
-    WriteBE32(record, kTitleSetAttributesSize - 1);
-    std::memcpy(record + 8, in.titleSets[i].attributes, 768);
+    Put(record, attribute_record::kLastByte, attribute_record::kSize - 1);
+    std::memcpy(At(record, attribute_record::kAttributes), in.titleSets[i].attributes,
+                attribute_record::kAttributes.size);
   }
   if (menu) {
     FillCellAddressTable(at(cadt), *menu);

@@ -4,17 +4,21 @@
 #include <new>
 
 #include "field_encoders.h"
+#include "ifo_fields.h"
 #include "ostrevane/error_codes.h"
 
 namespace ostrevane {
+
+using namespace ifo;
 
 int32_t ComposeVtsi(const VtsiInputs& in, std::vector<uint8_t>& image, const StepReport& report) {
   const VobSetLayout& movie = *in.movie;
   const VobSetLayout* menu = in.menu;
 
   TableLayout layout;
-  layout.Place(2048);
-  const uint32_t ptt = layout.Place(12 + 4 * static_cast<size_t>(in.chapterCount));
+  layout.Place(vtsi::kMatSize);
+  const uint32_t pttSrpt = layout.Place(table::kHeaderSize + ptt::kTitleOffsetSize +
+                                    ptt::kEntrySize * static_cast<size_t>(in.chapterCount));
   const uint32_t pgcit = layout.Place(PgcTableSize(in.titlePgc));
   const uint32_t menuPgciUt = layout.Place(MenuPgcUnitTableSize(in.menuPgc));
   const uint32_t menuCadt = menu ? layout.Place(CellAddressTableSize(*menu)) : 0;
@@ -44,39 +48,43 @@ int32_t ComposeVtsi(const VtsiInputs& in, std::vector<uint8_t>& image, const Ste
   const uint32_t menuSectors = menu ? menu->sectors : 0;
 
   // VTSI_MAT
-  std::memcpy(data, "DVDVIDEO-VTS", 12);
-  WriteBE32(data + 12, movie.sectors + 2 * sectors + menuSectors - 1);
-  WriteBE32(data + 28, sectors - 1);
-  WriteBE16(data + 32, 0x0011);
-  WriteBE32(data + 128, 2047);
-  WriteBE32(data + 192, menu ? sectors : 0);
-  WriteBE32(data + 196, sectors + menuSectors);
-  WriteBE32(data + 200, ptt);
-  WriteBE32(data + 204, pgcit);
-  WriteBE32(data + 208, menuPgciUt);
-  WriteBE32(data + 216, menuCadt);
-  WriteBE32(data + 220, menuAdmap);
-  WriteBE32(data + 224, cadt);
-  WriteBE32(data + 228, admap);
+  std::memcpy(At(data, mat::kIdentifier), "DVDVIDEO-VTS", mat::kIdentifier.size);
+  Put(data, mat::kLastSectorOfSet, movie.sectors + 2 * sectors + menuSectors - 1);
+  Put(data, mat::kLastSectorOfInfo, sectors - 1);
+  Put(data, mat::kVersion, 0x0011);
+  Put(data, mat::kLastByteOfMat, vtsi::kMatSize - 1);
+  Put(data, mat::kMenuVobs, menu ? sectors : 0);
+  Put(data, vtsi::kTitleVobs, sectors + menuSectors);
+  Put(data, vtsi::kPartOfTitleTable, pttSrpt);
+  Put(data, vtsi::kPgcTable, pgcit);
+  Put(data, vtsi::kMenuPgcUnitTable, menuPgciUt);
+  Put(data, vtsi::kMenuCellAddressTable, menuCadt);
+  Put(data, vtsi::kMenuVobuAddressMap, menuAdmap);
+  Put(data, vtsi::kCellAddressTable, cadt);
+  Put(data, vtsi::kVobuAddressMap, admap);
   FillMenuAttributes(data, menu, menu ? 1 : 0);
-  EncodeVideoAttributes(&movie.video, data + 512);
-  WriteBE16(data + 514, static_cast<uint32_t>(movie.audioCount));
+  EncodeVideoAttributes(&movie.video, At(data, vtsi::kVideoAttributes));
+  Put(data, vtsi::kAudioCount, static_cast<uint32_t>(movie.audioCount));
   for (int k = 0; k < movie.audioCount && k < 8; ++k) {
-    EncodeAudioAttributes(&movie.audio[static_cast<size_t>(k)], data + 516 + 8 * k);
+    EncodeAudioAttributes(&movie.audio[static_cast<size_t>(k)],
+                          At(data, vtsi::kAudioAttributes) + vtsi::kAudioAttributesStride * static_cast<size_t>(k));
   }
-  WriteBE16(data + 596, 0);
+  Put(data, vtsi::kSubpictureCount, 0);
   if (step()) {
     return kCancelled;
   }
 
-  // VTS_PTT_SRPT: every chapter is a program of the title's one PGC.
-  uint8_t* pttTable = at(ptt);
-  WriteBE16(pttTable, 1);
-  WriteBE32(pttTable + 4, 4 * static_cast<uint32_t>(in.chapterCount) + 11);
-  WriteBE32(pttTable + 8, 12);
-  for (int c = 0; c < in.chapterCount; ++c) {
-    WriteBE16(pttTable + 12 + 4 * c, 1);
-    WriteBE16(pttTable + 14 + 4 * c, static_cast<uint32_t>(c + 1));
+  // VTS_PTT_SRPT: one title, every chapter a program of its one PGC.
+  uint8_t* pttTable = at(pttSrpt);
+  const size_t chapters = static_cast<size_t>(in.chapterCount);
+  const size_t firstChapter = table::kHeaderSize + ptt::kTitleOffsetSize;
+  Put(pttTable, table::kEntryCount, 1);
+  Put(pttTable, table::kLastByte, static_cast<uint32_t>(firstChapter + ptt::kEntrySize * chapters - 1));
+  WriteBE32(pttTable + table::kHeaderSize, static_cast<uint32_t>(firstChapter));
+  for (size_t c = 0; c < chapters; ++c) {
+    uint8_t* entry = pttTable + firstChapter + ptt::kEntrySize * c;
+    Put(entry, ptt::kPgcNumber, 1);
+    Put(entry, ptt::kProgramNumber, static_cast<uint32_t>(c + 1));
   }
   if (step()) {
     return kCancelled;

@@ -17,10 +17,6 @@ struct VtsiInputs {
   std::vector<uint8_t> menuPgc;  // the menu's PGC, or the placeholder jumping to the title
 };
 
-// Offsets in the VTSI_MAT of the attribute block the video manager copies.
-inline constexpr size_t kVtsAttributesBegin = 256;
-inline constexpr size_t kVtsAttributesSize = 768;
-
 // Fills image (a multiple of 2048 bytes). Reports 10 to 90 as the tables are
 // filled; 0, 1 when a report asked to stop, or -3.
 int32_t ComposeVtsi(const VtsiInputs& in, std::vector<uint8_t>& image, const StepReport& report);

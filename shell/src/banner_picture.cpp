@@ -1,4 +1,4 @@
-#include "banner_picture.h"
+#include "vantiro/shell/banner_picture.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #include "vantiro/shell/burn_status_dialog.h"
 
-#include "banner_picture.h"
+#include "vantiro/shell/banner_picture.h"
 #include "vantiro/core/twips.h"
 #include "vantiro/forms/float_progress_bar.h"
 #include "vantiro/shell/disable_close_button.h"

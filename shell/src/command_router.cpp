@@ -125,11 +125,14 @@ void CommandRouter::toggleBrowser() {
   main_.getSettings();
 }
 
-// Called on the data disc project form itself, whatever project is current.
+// The current project form takes it when it is a data disc form (the data
+// disc form itself or another member of its family); otherwise it goes to the
+// data disc form directly, when that is loaded.
 void CommandRouter::showBootOptions() {
-  if (auto* dataDisc = dynamic_cast<DataDiscForm*>(forms::forms().find(dataDiscKind().form))) {
-    dataDisc->showBootOptions();
-  }
+  ProjectForm* current = main_.formShowing.data();
+  auto* dataDisc = current && !current->isUnloaded() ? dynamic_cast<DataDiscForm*>(current) : nullptr;
+  if (!dataDisc) dataDisc = dynamic_cast<DataDiscForm*>(forms::forms().find(dataDiscKind().form));
+  if (dataDisc) dataDisc->showBootOptions();
 }
 
 }  // namespace vantiro::shell

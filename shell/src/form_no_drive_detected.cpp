@@ -2,7 +2,7 @@
 
 #include "vantiro/shell/web_pages.h"
 
-#include "banner_picture.h"
+#include "vantiro/shell/banner_picture.h"
 #include "link_label.h"
 #include "twips_geometry.h"
 #include "vantiro/core/twips.h"

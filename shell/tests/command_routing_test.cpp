@@ -174,11 +174,38 @@ TEST_F(SwitchTest, MenuItemsPassTheirCommandsOn) {
     main.menuItem(item)->trigger();
     EXPECT_EQ(formCalls().size(), 1) << item;
   }
-  // "Bootable CD/DVD" goes to the data disc form whatever project is current.
-  main.showAudioCdBurner();
-  formCalls().clear();
-  main.menuItem("mnuBootableCD")->trigger();
-  EXPECT_TRUE(formCalls().isEmpty());  // the data disc form is not loaded
+}
+
+// "Bootable CD/DVD" goes to the current project form when it is a data disc
+// form, and otherwise to the data disc form, when that one is loaded.
+TEST_F(SwitchTest, BootableGoesToTheCurrentDataDiscFormOrElseTheDataDiscForm) {
+  struct Case {
+    void (MainForm::*show)();
+    bool loadDataDisc;
+    const char* call;
+  };
+  const Case cases[] = {
+      {&MainForm::showDataDisc, false, "FormDataDvdBurner.showBootOptions"},
+      {&MainForm::showUdfDataDisc, false, "FormDataDvdBurner.showBootOptions"},
+      {&MainForm::showIsoViewer, false, "FormIsoViewer.showBootOptions"},
+      {&MainForm::showIsoViewer, true, "FormIsoViewer.showBootOptions"},
+      {&MainForm::showAudioCdBurner, false, ""},
+      {&MainForm::showAudioCdBurner, true, "FormDataDvdBurner.showBootOptions"},
+      {&MainForm::showIsoDisc, true, "FormDataDvdBurner.showBootOptions"},
+  };
+  store("Settings", "Browser", "False");
+  MainForm& main = startMain();
+  main.menuItem("mnuBootableCD")->setEnabled(true);
+  for (const Case& c : cases) {
+    (main.*c.show)();
+    SCOPED_TRACE((currentFormName(main) + (c.loadDataDisc ? " + data disc" : "")).toStdString());
+    if (c.loadDataDisc) {
+      ASSERT_NE(forms::forms().load("FormDataDvdBurner"), nullptr);
+    }
+    formCalls().clear();
+    main.menuItem("mnuBootableCD")->trigger();
+    EXPECT_EQ(formCalls().join(", "), c.call);
+  }
 }
 
 TEST_F(SwitchTest, HelpPagesAndTheLogGoToTheDesktopOpener) {

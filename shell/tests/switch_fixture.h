@@ -17,7 +17,7 @@ inline QStringList& formCalls() {
 
 // A project form that records every routed and direct call it receives and
 // otherwise only holds its title and key, as the real forms do when they load.
-class RecordingProjectForm : public ProjectForm, public DataDiscForm {
+class RecordingProjectForm : public ProjectForm {
  public:
   RecordingProjectForm(ShellApi& shell, QString name, QString title) : ProjectForm(shell), name_(std::move(name)) {
     setWindowTitle(title);
@@ -37,21 +37,35 @@ class RecordingProjectForm : public ProjectForm, public DataDiscForm {
   void burnDiscFromISO() override { record("burnDiscFromISO"); }
   void Cancel() override { record("Cancel"); }
   void setImportPreviousSession(bool value) override { record("setImportPreviousSession", value); }
-  void setShowOpenImg(bool value) override { record("setShowOpenImg", value); }
-  void setShowOpenIso(bool value) override { record("setShowOpenIso", value); }
-  void setShowBootable(bool value) override { record("setShowBootable", value); }
-  void showBootOptions() override { record("showBootOptions"); }
 
  protected:
   void onUnload(bool&) override { formCalls().append(name_ + ".unload"); }
 
- private:
   void record(const char* member) { formCalls().append(name_ + "." + member); }
   void record(const char* member, bool value) {
     formCalls().append(name_ + "." + member + (value ? "(True)" : "(False)"));
   }
+
+ private:
   QString name_;
 };
+
+// A recording form that also takes the data disc form's direct calls, as the
+// members of the data-burner family do.
+class RecordingDataDiscForm : public RecordingProjectForm, public DataDiscForm {
+ public:
+  using RecordingProjectForm::RecordingProjectForm;
+
+  void setShowOpenImg(bool value) override { record("setShowOpenImg", value); }
+  void setShowOpenIso(bool value) override { record("setShowOpenIso", value); }
+  void setShowBootable(bool value) override { record("setShowBootable", value); }
+  void showBootOptions() override { record("showBootOptions"); }
+};
+
+// The recorded forms that are data disc forms.
+inline bool recordsAsDataDisc(const QString& form) {
+  return form == QLatin1String("FormDataDvdBurner") || form == QLatin1String("FormIsoViewer");
+}
 
 // The project forms and the titles they give themselves.
 inline const std::pair<const char*, const char*> kRecordedForms[] = {
@@ -84,7 +98,10 @@ class SwitchTest : public MainFormTest {
     for (const auto& [name, title] : kRecordedForms) {
       const QString form(name);
       const QString caption(title);
-      forms::forms().registerForm(form, [main, form, caption] { return new RecordingProjectForm(*main, form, caption); });
+      forms::forms().registerForm(form, [main, form, caption]() -> forms::Form* {
+        if (recordsAsDataDisc(form)) return new RecordingDataDiscForm(*main, form, caption);
+        return new RecordingProjectForm(*main, form, caption);
+      });
     }
     forms::forms().load(main, "MainForm");
     return *main;

@@ -178,7 +178,7 @@ class DataBurnerForm : public ProjectForm, public DataDiscForm {
   // ---- routines the members share ----
   bool loadDevices();
   void setFormReady();
-  void createDataImage();
+  virtual void createDataImage();
   void logDriveInfo();
   void setCompilationEnabled(bool enabled);
   void resetCompilation();

@@ -1,0 +1,389 @@
+// The data disc form on the real burning engine: libburn writing to simulated
+// stdio: drives, the results judged by outside readers.
+#include "data_burner_fixture.h"
+
+#include "vantiro/core/drive_registry.h"
+#include "vantiro/databurn/form_bootable.h"
+#include "vantiro/dvdenginex/burn_engine_backend.h"
+#include "vantiro/shell/main_form.h"
+#include "vantiro/shell/placeholder_project_forms.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+namespace vantiro::databurn::testing {
+namespace {
+
+// Runs an outside program; its exit code, with stdout and stderr in *output.
+int run(const QString& program, const QStringList& arguments, QString* output = nullptr) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, arguments);
+  if (!process.waitForFinished(120000)) return -1;
+  if (output) *output = QString::fromUtf8(process.readAll());
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QByteArray contentsOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Where the first ISO 9660 volume descriptor set at or after block `from` of
+// `image` ends, in bytes; -1 without one.
+qsizetype descriptorsEnd(const QByteArray& image, qsizetype from) {
+  constexpr qsizetype kBlock = 2048;
+  qsizetype block = from;
+  while ((block + 1) * kBlock <= image.size() && image.mid(block * kBlock + 1, 5) != "CD001") ++block;
+  for (; (block + 1) * kBlock <= image.size() && image.mid(block * kBlock + 1, 5) == "CD001"; ++block) {
+    if (static_cast<unsigned char>(image[block * kBlock]) == 255) return (block + 1) * kBlock;
+  }
+  return -1;
+}
+
+class DataDiscEndToEndTest : public DataBurnerTest {
+ protected:
+  void SetUp() override {
+    DataBurnerTest::SetUp();
+    core::DriveRegistry::setRealDriveSource([] { return QList<core::OpticalDrive>{}; });
+    dvdenginex::DVDEngineX::setBackendFactory([] { return dvdenginex::makeBurnEngineBackend(); });
+    setOption("Eject After Burn", false);
+  }
+
+  void TearDown() override {
+    DataBurnerTest::TearDown();
+    dvdenginex::DVDEngineX::setBackendFactory({});
+    qunsetenv("VANTIRO_VIRTUAL_DRIVES");
+    core::DriveRegistry::setRealDriveSource({});
+    core::DriveRegistry::instance().reload();
+  }
+
+  // `drives` is a list of virtual drives as the program reads them.
+  static void useDrives(const QString& drives) {
+    qputenv("VANTIRO_VIRTUAL_DRIVES", drives.toUtf8());
+    core::DriveRegistry::instance().reload();
+  }
+
+  // The data disc form on one stdio: drive, past its drive initialisation.
+  FormDataDvdBurner* openOn(const QString& disc, const QString& options) {
+    useDrives("stdio:" + disc + "," + options);
+    auto* form = forms::forms().loadAs<FormDataDvdBurner>("FormDataDvdBurner");
+    shell.form = form;
+    form->TimerInit_Timer();
+    return form;
+  }
+
+  static bool waitForEnd(shell::DataBurnerForm* form) {
+    return QTest::qWaitFor([form] { return !form->DVDEngineX1->isJobRunning(); }, 60000);
+  }
+
+  QString at(const QString& relative) const { return QDir(work).filePath(relative); }
+
+  // Files with names readers tend to get wrong, at several depths and sizes.
+  void makeAwkwardTree(const QString& root) const {
+    makeFile(root + "/plain.txt", "plain\n");
+    makeFile(root + "/With Spaces & Symbols (1).txt", QByteArray(5000, 's'));
+    makeFile(root + "/Ünïcödé ñame €.dat", QByteArray(70000, 'u'));
+    makeFile(root + "/a name that is rather longer than thirty-one characters.text", "long\n");
+    makeFile(root + "/Deep/Deeper/Deepest/bottom.bin", QByteArray(2048 * 3 + 1, 'b'));
+    makeFile(root + "/Deep/empty.txt", QByteArray());
+    makeFile(root + "/MiXeD/two.dots.in.name.txt", "dots\n");
+  }
+
+  // Extracts the disc (its last session) with 7z into `into`.
+  QString extract(const QString& disc, const QString& into, const QStringList& options = {}) const {
+    QString out;
+    EXPECT_EQ(run("7z", QStringList{"x", "-y", "-o" + at(into)} + options + QStringList{disc}, &out), 0)
+        << out.toStdString();
+    return at(into);
+  }
+
+  static void expectSameTree(const QString& a, const QString& b) {
+    QString out;
+    EXPECT_EQ(run("diff", {"-r", a, b}, &out), 0) << out.toStdString();
+  }
+
+  static QString toc(const QString& disc) {
+    QString out;
+    EXPECT_EQ(run("xorriso", {"-indev", "stdio:" + disc, "-toc"}, &out), 0) << out.toStdString();
+    return out;
+  }
+};
+
+// A drop with a FIFO, a link loop and a clashing folder name, burned with
+// AutoVerify onto write-once and overwritable DVDs.
+TEST_F(DataDiscEndToEndTest, AnAwkwardDropIsBurnedVerifiedAndReadBackIdentically) {
+  makeAwkwardTree("src/Docs");
+  makeFile("other/DOCS/extra.txt", "another folder of the same name\n");
+  ASSERT_EQ(::mkfifo(at("src/pipe").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(at("src/loop"), at("src/loop")));
+  const QString clashed = "DOCS-05-17-2009-14-03-59";
+  const QString verified = "Write and Verify Complete! (8 of 8 MATCHED)";
+  setOption("AutoVerify", true);
+
+  for (const char* media : {"dvd+r", "dvd+rw"}) {
+    SCOPED_TRACE(media);
+    const QString disc = at(QString("%1.disc").arg(media));
+    FormDataDvdBurner* form = openOn(disc, QString("media=") + media);
+    prompts.clear();
+    form->addDroppedFiles({at("src/Docs"), at("src/pipe"), at("src/loop"), at("other/DOCS")});
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].contains(at("src/pipe")) && prompts.messages()[0].contains(at("src/loop")));
+    form->txtVolIdentifier->setText("AWKWARD_TREE");
+    const double required = form->dataImage()->RequiredBytes();
+
+    form->burnDisc();
+    ASSERT_TRUE(waitForEnd(form));
+    EXPECT_EQ(prompts.messages().last(), verified);
+    EXPECT_EQ(shell.statusText(), verified);
+    EXPECT_EQ(QFileInfo(disc).size(), qint64(required));
+
+    EXPECT_TRUE(toc(disc).contains("1 session"));
+    QString out;
+    ASSERT_EQ(run("isoinfo", {"-d", "-i", disc}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("Volume id: AWKWARD_TREE")) << out.toStdString();
+    ASSERT_EQ(run("isoinfo", {"-J", "-l", "-i", disc}, &out), 0) << out.toStdString();
+    for (const QString& name : QStringList{"/Docs/Deep/Deeper/Deepest", "With Spaces & Symbols (1).txt", "/" + clashed}) {
+      EXPECT_TRUE(out.contains(name)) << name.toStdString() << "\n" << out.toStdString();
+    }
+    for (const QString& reader : {QString("7z"), QString("bsdtar")}) {
+      QString into = at(QString("x-%1-%2").arg(media, reader));
+      if (reader == "7z") {
+        extract(disc, QFileInfo(into).fileName());
+      } else {
+        QDir().mkpath(into);
+        ASSERT_EQ(run("bsdtar", {"-xf", disc, "-C", into}, &out), 0) << out.toStdString();
+      }
+      EXPECT_EQ(QDir(into).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                (QStringList{clashed, "Docs"}));
+      expectSameTree(at("src/Docs"), into + "/Docs");
+      expectSameTree(at("other/DOCS"), into + "/" + clashed);
+    }
+    forms::forms().unload(form);
+  }
+}
+
+// The ISO file holds exactly the bytes the meter counted, in every file system.
+TEST_F(DataDiscEndToEndTest, SavedIsoFilesHoldTheRequiredBytesInEveryFileSystem) {
+  makeAwkwardTree("tree");
+  FormDataDvdBurner* form = openOn(at("unused.disc"), "media=dvd+r");
+  form->addDroppedFiles({at("tree")});
+  form->txtVolIdentifier->setText("SAVED");
+  for (const std::int16_t code : {1, 3, 4, 5, 7}) {
+    SCOPED_TRACE(code);
+    shell.fileSystemVal = code;
+    const QString iso = at(QString("saved-%1.iso").arg(code));
+    prompts.chooseNextFile(iso);
+    form->saveImageAsISO();
+    ASSERT_TRUE(waitForEnd(form));
+    EXPECT_EQ(shell.statusText(), "Saving ISO image Complete!");
+    EXPECT_EQ(QFileInfo(iso).size(), qint64(form->dataImage()->RequiredBytes()));
+
+    QString out;
+    const bool udf = code & 4;
+    const bool iso9660 = code & 1;
+    if (iso9660) {
+      ASSERT_EQ(run("isoinfo", {"-d", "-i", iso}, &out), 0) << out.toStdString();
+      EXPECT_TRUE(out.contains("Volume id: SAVED")) << out.toStdString();
+      EXPECT_EQ(out.contains("Joliet with UCS level"), bool(code & 2)) << out.toStdString();
+    }
+    if (udf) {
+      ASSERT_EQ(run("udfinfo", {iso}, &out), 0) << out.toStdString();
+      EXPECT_TRUE(out.contains("label=SAVED")) << out.toStdString();
+      expectSameTree(at("tree"), extract(iso, QString("x-%1").arg(code), {"-tudf"}) + "/tree");
+    } else if (code & 2) {
+      expectSameTree(at("tree"), extract(iso, QString("x-%1").arg(code)) + "/tree");
+    }
+  }
+  EXPECT_FALSE(QFileInfo::exists(at("unused.disc")));
+}
+
+// Switching to another project and back opens a fresh data disc form; its
+// first drop imports the disc's session where the project allows it.
+TEST_F(DataDiscEndToEndTest, SwitchingBackAndDroppingAppendsASessionThatKeepsTheFirst) {
+  makeFile("first/one.txt", "session one\n");
+  makeFile("first/sub/big.bin", QByteArray(300000, 'o'));
+  makeFile("second/two.txt", "session two\n");
+  struct Case {
+    const char* name;
+    void (shell::MainForm::*show)();
+    QStringList afterDrop;
+  };
+  const Case cases[] = {
+      {"data_disc", &shell::MainForm::showDataDisc, {"/one.txt 12", "/sub", "/sub/big.bin 300000", "/two.txt 12"}},
+      {"mp3_disc", &shell::MainForm::showMp3Disc, {"/two.txt 12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString disc = at(QString("%1.disc").arg(c.name));
+    useDrives("stdio:" + disc + ",media=dvd+r");
+    auto* main = new shell::MainForm;
+    shell::registerShellDialogs(forms::forms(), *main);
+    shell::registerPlaceholderProjectForms(forms::forms(), *main);
+    registerDataBurnForms(forms::forms(), *main);
+    forms::forms().load(main, "MainForm");
+
+    main->showDataDisc();
+    auto* form = forms::forms().findAs<FormDataDvdBurner>("FormDataDvdBurner");
+    ASSERT_NE(form, nullptr);
+    form->TimerInit_Timer();
+    form->addDroppedFiles({at("first/one.txt"), at("first/sub")});
+    form->txtVolIdentifier->setText("FIRST");
+    form->burnDisc();
+    ASSERT_TRUE(waitForEnd(form));
+    EXPECT_EQ(main->statusText(), "Burning is Complete!");
+    const QByteArray first = contentsOf(disc);
+
+    main->showAudioCdBurner();
+    (main->*c.show)();
+    form = forms::forms().findAs<FormDataDvdBurner>("FormDataDvdBurner");
+    ASSERT_NE(form, nullptr);
+    form->TimerInit_Timer();
+    form->addDroppedFiles({at("second/two.txt")});
+    EXPECT_EQ(entries(form), c.afterDrop);
+    main->setStatusText("");
+    prompts.clear();
+    form->burnDisc();
+    ASSERT_TRUE(waitForEnd(form));
+    EXPECT_EQ(main->statusText(), "Burning is Complete!") << prompts.messages().join("|").toStdString();
+
+    // The first session is still there, unchanged behind its descriptors,
+    // and the new one has descriptors of its own behind it.
+    const QByteArray second = contentsOf(disc);
+    const qsizetype kept = descriptorsEnd(first, 16);
+    ASSERT_GT(second.size(), first.size());
+    EXPECT_TRUE(second.mid(kept, first.size() - kept) == first.mid(kept));
+    EXPECT_GT(descriptorsEnd(second, first.size() / 2048), first.size());
+    // xorriso follows the session chain to the last session.
+    const QString into = at(QString("x-%1").arg(c.name));
+    QString out;
+    ASSERT_EQ(run("xorriso", {"-osirrox", "on", "-indev", "stdio:" + disc, "-extract", "/", into}, &out), 0)
+        << out.toStdString();
+    for (const QString& file : c.afterDrop) {
+      const QString relative = file.section(' ', 0, 0);
+      const QString source = relative == "/two.txt" ? at("second/two.txt") : at("first" + relative);
+      if (QFileInfo(source).isFile()) {
+        EXPECT_EQ(contentsOf(into + relative), contentsOf(source)) << relative.toStdString();
+      }
+    }
+    EXPECT_EQ(QFileInfo::exists(into + "/one.txt"), c.afterDrop.size() > 1);
+
+    forms::forms().unload("FormDataDvdBurner");
+    delete main;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The "Windows XP" preset makes a bootable disc; the extraction in the same
+// dialog gives its boot image back with the values the catalogue holds.
+TEST_F(DataDiscEndToEndTest, TheWindowsXpPresetBurnsABootableDiscWhoseImageIsExtractedAgain) {
+  makeAwkwardTree("tree");
+  QByteArray bootImage;
+  for (int i = 0; i < 2048; ++i) bootImage.append(char(i * 7 + 3));
+  const QString boot = makeFile("boot/xp.img", bootImage);
+  const QString disc = at("boot.disc");
+  FormDataDvdBurner* form = openOn(disc, "media=dvd+r");
+  form->addDroppedFiles({at("tree")});
+
+  auto inDialog = [&](const std::function<void(FormBootable*)>& act) {
+    QTimer::singleShot(0, form, [act] {
+      auto* dialog = forms::forms().findAs<FormBootable>("FormBootable");
+      ASSERT_NE(dialog, nullptr);
+      act(dialog);
+      if (!dialog->isUnloaded()) dialog->cmdCancel_Click();
+    });
+    form->showBootOptions();
+  };
+  inDialog([&](FormBootable* d) {
+    d->txtBootImageFile->setText(boot);
+    d->ComboPresets->setCurrentIndex(d->ComboPresets->findText("Windows XP"));
+    d->applyPreset("Windows XP");
+    d->cmdOK_Click();
+  });
+  ASSERT_EQ(prompts.messages(), QStringList{"Boot options set!"});
+  form->burnDisc();
+  ASSERT_TRUE(waitForEnd(form));
+  ASSERT_EQ(shell.statusText(), "Burning is Complete!");
+
+  QString out;
+  ASSERT_EQ(run("xorriso", {"-indev", "stdio:" + disc, "-report_el_torito", "plain"}, &out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QRegularExpression("El Torito boot img : +1 +BIOS +y +none +0x07c0 +0x00 +4 ")))
+      << out.toStdString();
+  ASSERT_EQ(run("geteltorito", {"-o", at("geteltorito.bin"), disc}, &out), 0) << out.toStdString();
+  EXPECT_EQ(contentsOf(at("geteltorito.bin")), bootImage);
+  ASSERT_EQ(run("isoinfo", {"-d", "-i", disc}, &out), 0) << out.toStdString();
+  const auto segment = QRegularExpression("Load segment ([0-9A-Fa-f]+)").match(out);
+  const auto sectors = QRegularExpression("Nsect ([0-9]+)").match(out);
+  ASSERT_TRUE(segment.hasMatch() && sectors.hasMatch() && out.contains("Boot media 0 (No Emulation Boot)"))
+      << out.toStdString();
+
+  // The dialog runs the extractor on the form's drive.
+  QFile::remove(core::tempFilePath("BootSector.bin"));
+  prompts.clear();
+  inDialog([](FormBootable* d) { d->extractBootImage(); });
+  EXPECT_EQ(prompts.messages(), QStringList{"Please ensure that the bootable disc is in Drive Letter: " +
+                                            form->mDriveLetter});
+  EXPECT_EQ(contentsOf(core::tempFilePath("BootSector.bin")), bootImage);
+  const QString report = QString::fromUtf8(contentsOf(core::tempFilePath("Boot.txt")));
+  const QString values = QString("Emulation Type              : 0\r\n"
+                                 "Load Segment (In decimal)   : %1\r\n"
+                                 "Sector Count                : %2\r\n")
+                             .arg(segment.captured(1).toInt(nullptr, 16))
+                             .arg(sectors.captured(1));
+  EXPECT_TRUE(report.contains(values)) << report.toStdString();
+  EXPECT_TRUE(report.contains(": 1984\r\n") && report.contains(": 4\r\n")) << report.toStdString();
+}
+
+// An opened ISO burns into a compilation, an ISO file burns as it is, and an
+// ISO larger than the disc is refused before anything reaches the disc.
+TEST_F(DataDiscEndToEndTest, IsoFilesBurnOpenedOrAsTheyAreAndATooLargeOneIsRefused) {
+  makeAwkwardTree("tree");
+  makeFile("tree/filler.bin", QByteArray(600 * 1024, 'f'));
+  const QString iso = at("image.iso");
+  QString out;
+  ASSERT_EQ(run("xorriso", {"-as", "mkisofs", "-J", "-V", "OPENED", "-o", iso, at("tree")}, &out), 0)
+      << out.toStdString();
+
+  // Opened into the compilation, then burned as a compilation.
+  const QString opened = at("opened.disc");
+  FormDataDvdBurner* form = openOn(opened, "media=dvd+r");
+  form->openIsoFilePath(iso);
+  form->burnDisc();
+  ASSERT_TRUE(waitForEnd(form));
+  EXPECT_EQ(shell.statusText(), "Burning is Complete!");
+  expectSameTree(at("tree"), extract(opened, "x-opened"));
+  forms::forms().unload(form);
+
+  // Burned as it is.
+  const QString copied = at("copied.disc");
+  form = openOn(copied, "media=dvd+rw");
+  prompts.chooseNextFile(iso);
+  form->burnDiscFromISO(true);
+  ASSERT_TRUE(waitForEnd(form));
+  EXPECT_EQ(shell.statusText(), "Burning is Complete!");
+  EXPECT_EQ(contentsOf(copied).left(QFileInfo(iso).size()), contentsOf(iso));
+  forms::forms().unload(form);
+
+  // Too large for a small disc that holds a session already.
+  const QString small = at("small.disc");
+  makeFile("old/a.txt", "old\n");
+  ASSERT_EQ(run("xorriso", {"-padding", "0", "-outdev", "stdio:" + small, "-map", at("old"), "/"}, &out), 0)
+      << out.toStdString();
+  const QByteArray before = contentsOf(small);
+  form = openOn(small, "media=dvd+rw,state=appendable,blocks=300");
+  prompts.clear();
+  prompts.chooseNextFile(iso);
+  form->burnDiscFromISO(true);
+  EXPECT_FALSE(form->DVDEngineX1->isJobRunning());
+  ASSERT_EQ(prompts.messages().size(), 1);
+  EXPECT_TRUE(prompts.messages()[0].startsWith("Free Space on the loaded disc is ")) << prompts.messages()[0].toStdString();
+  EXPECT_EQ(contentsOf(small), before);
+}
+
+}  // namespace
+}  // namespace vantiro::databurn::testing
