@@ -2,6 +2,7 @@
 
 #include "vantiro/databurn/register_databurn_forms.h"
 #include "vantiro/discimage/register_iso_viewer.h"
+#include "vantiro/discimage/register_disc_copy_forms.h"
 #include "vantiro/audio/register_audio_forms.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/shell/placeholder_project_forms.h"
@@ -20,6 +21,7 @@ void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
   databurn::registerDataBurnForms(runtime, shell);
   discimage::registerIsoViewerForm(runtime, shell);
   audio::registerAudioForms(runtime, shell);
+  discimage::registerDiscCopyForms(runtime, shell);
 }
 
 }  // namespace vantiro::app

@@ -1,10 +1,11 @@
 // The program's burning engines are the libburn ones: a stdio: DVD named in
-// VANTIRO_VIRTUAL_DRIVES is listed by letter, with its medium and speeds, by both kits.
+// VANTIRO_VIRTUAL_DRIVES is listed by letter, with its medium and speeds, by every kit.
 #include "install_backends.h"
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/dvdenginex/disc_device.h"
 #include "vantiro/dvdenginex/dvd_engine_x.h"
 #include "vantiro/dvdenginex/engine_codes.h"
+#include "vantiro/foxburner/fox_burner.h"
 #include "vantiro/starburnx/starburnx.h"
 
 #include <QTemporaryDir>
@@ -39,6 +40,16 @@ TEST(InstalledBackends, TheBurningEngineListsVirtualDrivesByLetter) {
   ASSERT_EQ(drives.Count(), 1);
   EXPECT_EQ(drives.Item(0)->Info().Letter, "D");
 
+  // So does the Bin/Cue burner, with the medium's name.
+  std::unique_ptr<foxburner::FoxBurner> fox(foxburner::FoxBurner::create());
+  ASSERT_EQ(fox->DriveCount(1), 1);
+  short first = 0;
+  EXPECT_EQ(fox->DriveName(first), foxburner::foxDriveName("D", "Test DVD", 0));
+  fox->setDriveLetter("D");
+  EXPECT_EQ(fox->MediaTypeText(), "DVD+RW");
+  EXPECT_EQ(fox->DiscState(), foxburner::DiscState::Empty);
+
+  foxburner::FoxBurner::setFactory({});
   starburnx::setFactory({});
   dvdenginex::DVDEngineX::setBackendFactory({});
   qunsetenv("VANTIRO_VIRTUAL_DRIVES");

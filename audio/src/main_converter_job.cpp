@@ -3,11 +3,12 @@
 // MP3 and WMA outputs copied from their sources.
 #include "vantiro/audio/main_converter.h"
 
+#include "wma_download.h"
+
 #include "vantiro/core/notification_sound.h"
 #include "vantiro/core/paths.h"
 #include "vantiro/core/settings_store.h"
 #include "vantiro/core/twips.h"
-#include "vantiro/core/url_opener.h"
 #include "vantiro/forms/float_progress_bar.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/forms/prompts.h"
@@ -20,7 +21,6 @@
 #include "vantiro/shell/module_folders.h"
 #include "vantiro/shell/shell_api.h"
 #include "vantiro/shell/shut_down.h"
-#include "vantiro/shell/web_pages.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,7 +28,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <array>
 #include <filesystem>
@@ -412,18 +411,7 @@ void MainConverter::setInfo(const QString& path) {
   }
 }
 
-// Only a web address is opened: the setting comes from a file the user can
-// edit, and anything else (a local program, a script URL) is not followed.
-void MainConverter::downloadWMV() {
-  core::SettingsStore settings;
-  const QUrl url(settings.getSetting(kSettingsSection, kDownloadSettingKey, shell::kWmaInstallerPage), QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
-    WriteLog("Download address refused: " + url.toString());
-    return;
-  }
-  core::urlOpener().openUrl(url);
-}
+void MainConverter::downloadWMV() { openWmaDownloadPage(); }
 
 void MainConverter::Cancel() {
   enableUserInterface(true);

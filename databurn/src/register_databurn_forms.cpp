@@ -1,5 +1,6 @@
 #include "vantiro/databurn/register_databurn_forms.h"
 
+#include "vantiro/databurn/form_bin_burner.h"
 #include "vantiro/databurn/form_bootable.h"
 #include "vantiro/databurn/form_data_dvd_burner.h"
 #include "vantiro/databurn/form_erase.h"
@@ -15,6 +16,7 @@ void registerDataBurnForms(forms::FormRuntime& runtime, shell::ShellApi& shell) 
     runtime.registerForm(kind->formName, [&shell, kind] { return new FormImageBurner(shell, *kind); });
   }
   runtime.registerForm("FormErase", [&shell] { return new FormErase(shell); });
+  runtime.registerForm("FormBinBurner", [&shell] { return new FormBinBurner(shell); });
 }
 
 }  // namespace vantiro::databurn

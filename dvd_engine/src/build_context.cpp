@@ -107,6 +107,7 @@ int32_t CDVDBuilder::BuildAll() {
         return result;
       }
     }
+    sources.movie->CopyWhileAnalysing(folder);
     if (Stop(result = sources.movie->Analyze(title.chapterCount, title.startTimes.data(), VobKind::kMovie, i)) ||
         Stop(result = sources.movie->WriteVob(folder, VobKind::kMovie, i, 0, nullptr, nullptr, nullptr))) {
       return result;

@@ -27,6 +27,12 @@ bool CFile::Create(const std::u16string& path) {
   return m_fd >= 0;
 }
 
+bool CFile::OpenWrite(const std::u16string& path) {
+  Close();
+  m_fd = ::open(ToUtf8(path).c_str(), O_WRONLY | O_CLOEXEC);
+  return m_fd >= 0;
+}
+
 void CFile::Close() {
   if (m_fd >= 0) {
     ::close(m_fd);

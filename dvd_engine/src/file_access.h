@@ -22,6 +22,8 @@ class CFile {
   bool OpenRead(const std::u16string& path);
   // Creates or truncates; the file gets the usual mode 0666 less the umask.
   bool Create(const std::u16string& path);
+  // Opens an existing file for writing, keeping its bytes.
+  bool OpenWrite(const std::u16string& path);
   bool IsOpen() const { return m_fd >= 0; }
   void Close();
 

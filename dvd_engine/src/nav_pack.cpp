@@ -17,7 +17,7 @@ constexpr uint32_t kNoVobu = 0x3FFFFFFF;
 
 const VobuInfo& Vobu(const CellInfo& cell, int32_t index) { return cell.vobus[static_cast<size_t>(index)]; }
 
-bool HasTime(const VobuInfo& vobu) { return vobu.startTime >= 0.0; }
+bool HasTime(const VobuInfo& vobu) { return vobu.StartTime() >= 0.0; }
 
 // 90 kHz ticks from the cell's first VOBU to this one; -1 when either lacks a
 // time or this one starts earlier.
@@ -52,7 +52,7 @@ void FillHighlight(uint8_t* pack, const VobuInfo& vobu, int32_t vobuIndex, const
   uint8_t* hli = pack + kHliOffset;
   const int32_t count = highlight.buttonCount > kMaxButtons ? kMaxButtons : highlight.buttonCount;
   WriteBE16(hli + 0, vobuIndex == 0 ? 1 : 2);
-  std::memcpy(hli + 2, vobu.startPts, 4);
+  WriteBE32(hli + 2, vobu.StartPts());
   WriteBE32(hli + 6, 0xFFFFFFFF);
   WriteBE32(hli + 10, 0xFFFFFFFF);
   WriteBE16(hli + 14, 0x1000);
@@ -183,11 +183,11 @@ int32_t FillNavPack(int32_t partIndex, int32_t outputLbn, uint8_t* pack, const C
   // PCI
   std::memset(pack + kPciOffset, 0, 1024 - kPciOffset);
   WriteBE32(pack + 45, static_cast<uint32_t>(outputLbn));
-  std::memcpy(pack + 57, vobu.startPts, 4);
-  if (vobuIndex + 1 < cell.VobuCount() && Vobu(cell, vobuIndex + 1).startTime > -0.1) {
-    std::memcpy(pack + 61, Vobu(cell, vobuIndex + 1).startPts, 4);
+  WriteBE32(pack + 57, vobu.StartPts());
+  if (vobuIndex + 1 < cell.VobuCount() && Vobu(cell, vobuIndex + 1).StartTime() > -0.1) {
+    WriteBE32(pack + 61, Vobu(cell, vobuIndex + 1).StartPts());
   } else {
-    const double end = vobu.startTime + kLastVobuLength;
+    const double end = vobu.StartTime() + kLastVobuLength;
     if (end < 0) {
       WriteBE32(pack + 61, 9000);
     } else {
@@ -195,10 +195,10 @@ int32_t FillNavPack(int32_t partIndex, int32_t outputLbn, uint8_t* pack, const C
     }
   }
   if (vobuIndex == cell.lastVideoVobu && cell.duration > -0.1) {
-    PutTicks(pack + 65, first.startTime + cell.duration);
+    PutTicks(pack + 65, first.StartTime() + cell.duration);
   }
   // On the unwrapped time line, so a cell running across the stream's clock wrap keeps counting.
-  const double elapsed = vobu.startTime > first.startTime ? vobu.startTime - first.startTime : 0.0;
+  const double elapsed = vobu.StartTime() > first.StartTime() ? vobu.StartTime() - first.StartTime() : 0.0;
   uint8_t eltm[4] = {};
   if (EncodeBcdTime(elapsed, source.video.standard == kPal ? kFrames25 : kFrames30, eltm) != 0) {
     std::memset(eltm, 0, sizeof eltm);

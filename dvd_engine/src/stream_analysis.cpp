@@ -1,11 +1,13 @@
-// CVobSource::Analyze: one sequential pass classifies every pack and notes the
-// PTS of each VOBU's first video pack; then the VOBU table, chapters, part
-// files, cells and their durations.
+// CVobSource::Analyze: one sequential pass classifies every pack and places
+// each VOBU as it ends: its start time, its part file, its cell and the
+// chapters; then the cells' durations.
 
-#include <algorithm>
+#include <array>
 #include <new>
+#include <vector>
 
 #include "build_progress.h"
+#include "copy_ahead.h"
 #include "error_context.h"
 #include "file_access.h"
 #include "ostrevane/error_codes.h"
@@ -39,12 +41,115 @@ int AnalyzePhase(VobKind kind) {
   return kPhaseAnalyzeMainMenu;
 }
 
+// Puts VOBUs on one running time line: the 33-bit time stamps are unwrapped
+// so that a step forward of less than half the clock's range is taken modulo
+// the range (a wrap is a small step forward); anything else is a jump back
+// that no time of the title could be built from.
+class VobuTimeLine {
+ public:
+  // Gives the VOBU whose first video pack carries pts its start; false for a jump back.
+  bool Place(int64_t pts, VobuInfo& vobu) {
+    int64_t ticks = pts;
+    if (m_timed) {
+      const int64_t step = (pts - m_lastPts + kPtsModulus) % kPtsModulus;
+      if (step >= kPtsHalfRange) {
+        return false;
+      }
+      ticks = m_lastTicks + step;
+    }
+    m_timed = true;
+    m_lastPts = pts;
+    m_lastTicks = ticks;
+    vobu.SetStartTicks(ticks);
+    return true;
+  }
+
+ private:
+  bool m_timed = false;
+  int64_t m_lastPts = 0;
+  int64_t m_lastTicks = 0;
+};
+
+// Cuts the VOBUs, in stream order, into part files of at most 1 GiB (at VOBU
+// boundaries) and cells: one at every part start and at every chapter start.
+// Chapter c begins at the first VOBU after the previous chapter's that starts
+// strictly after startTimes[c], measured from the first VOBU.
+class CellBuilder {
+ public:
+  CellBuilder(int32_t chapterCount, const double* startTimes, bool splitParts)
+      : m_chapterCount(chapterCount), m_startTimes(startTimes), m_splitParts(splitParts) {}
+
+  // false without memory.
+  bool Add(const VobuInfo& vobu) {
+    const int32_t v = m_vobuCount++;
+    bool newPart = false;
+    if (m_splitParts) {
+      const uint64_t size = uint64_t(vobu.lastSector - vobu.navSector + 1) * kPackSize;
+      if (v > 0 && m_partBytes + size > kPartLimitBytes) {
+        if (m_partCount == kMaxParts) {
+          m_tooManyParts = true;
+        } else {
+          m_partStarts[static_cast<size_t>(m_partCount++)] = v;
+          newPart = true;
+        }
+        m_partBytes = 0;
+      }
+      m_partBytes += size;
+    }
+    bool newChapter = false;
+    if (v == 0) {
+      m_firstStart = vobu.StartTime();
+    } else if (m_nextChapter < m_chapterCount &&
+               vobu.StartTime() - m_firstStart > m_startTimes[m_nextChapter]) {
+      newChapter = true;
+    }
+    try {
+      if (v == 0 || newPart || newChapter) {
+        CellInfo cell;
+        cell.partIndex = m_partCount - 1;
+        cell.cellInPart = v == 0 || newPart ? 0 : m_cells.back().cellInPart + 1;
+        m_cells.push_back(std::move(cell));
+      }
+      CellInfo& cell = m_cells.back();
+      cell.vobus.push_back(vobu);
+      if (vobu.hasVideo) {
+        cell.lastVideoVobu = cell.VobuCount() - 1;
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    if (newChapter) {
+      m_chapterCells[static_cast<size_t>(m_nextChapter++)] = static_cast<int32_t>(m_cells.size()) - 1;
+    }
+    return true;
+  }
+
+  bool AllChaptersPlaced() const { return m_nextChapter >= m_chapterCount; }
+  bool TooManyParts() const { return m_tooManyParts; }
+  int32_t PartCount() const { return m_partCount; }
+  int32_t PartStart(int32_t part) const { return m_partStarts[static_cast<size_t>(part)]; }
+  int32_t ChapterCell(int32_t chapter) const { return m_chapterCells[static_cast<size_t>(chapter)]; }
+  std::vector<CellInfo> TakeCells() { return std::move(m_cells); }
+
+ private:
+  int32_t m_chapterCount;
+  const double* m_startTimes;
+  bool m_splitParts;
+  std::vector<CellInfo> m_cells;
+  int32_t m_vobuCount = 0;
+  double m_firstStart = 0.0;
+  int32_t m_nextChapter = 1;
+  std::array<int32_t, kMaxChapters> m_chapterCells{};
+  int32_t m_partCount = 1;
+  std::array<int32_t, kMaxParts> m_partStarts{};
+  uint64_t m_partBytes = 0;
+  bool m_tooManyParts = false;
+};
+
 }  // namespace
 
-void VobuInfo::SetStartTicks(int64_t ticks) {
-  startTicks = ticks;
-  WriteBE32(startPts, static_cast<uint32_t>(ticks));
-  startTime = ticks == 0 ? -1.0 : static_cast<double>(ticks) / kTicksPerSecond;
+double VobuInfo::StartTime() const {
+  return startTicks == 0 ? -1.0 : static_cast<double>(startTicks) / kTicksPerSecond;
 }
 
 CVobSource::CVobSource() {
@@ -56,7 +161,10 @@ CVobSource::CVobSource() {
 
 CVobSource::~CVobSource() { ResetAnalysis(); }
 
+void CVobSource::CopyWhileAnalysing(const std::u16string& outputDir) { m_copyDir = outputDir; }
+
 void CVobSource::ResetAnalysis() {
+  m_copyAhead.reset();
   cells.clear();
   cells.shrink_to_fit();
   cellCount = -1;
@@ -128,28 +236,64 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
   fileSize = bytes;
   const auto sectors = static_cast<int32_t>(bytes / kPackSize);
 
-  std::vector<uint8_t> kinds;
   std::vector<uint8_t> block;
+  std::unique_ptr<CCopyAhead> ahead;
   try {
-    kinds.assign(static_cast<size_t>(sectors), kPackOther);
     block.resize(kReadSectors * kPackSize);
+    if (kind == VobKind::kMovie && !m_copyDir.empty()) {
+      ahead = std::make_unique<CCopyAhead>(fileName, m_copyDir, titleIndex);
+    }
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
 
-  // Classification pass. The PTS of each VOBU's first video pack is taken
-  // here too, so the VOBU pass needs no seek back into the file.
-  struct FirstVideo {
-    bool hasPts = false;
-    int64_t pts = 0;  // 33 bits, as the stream carries it
-  };
-  std::vector<FirstVideo> firstVideos;  // one per navigation pack
+  // One sequential pass classifies every pack and, as each VOBU ends (at the
+  // next navigation pack or the end of the stream), places it: on the time
+  // line, into a part file and a cell, and chapters at it. Nothing per sector
+  // is kept, so memory grows only with the VOBUs.
+  const int32_t wantedChapters = chapterCountArg < 1 ? 1 : chapterCountArg;
+  VobuTimeLine timeLine;
+  CellBuilder builder(wantedChapters, startTimes, bytes > kPartLimitBytes);
+  VobuInfo current;
+  bool inVobu = false;
   bool awaitingVideo = false;
+  bool hasPts = false;
+  int64_t pts = 0;
   int32_t navCount = 0;
   int32_t read = 0;
   bool videoChecked = false;
   bool audioSeen = false;
   bool anyVideo = false;
+  // The first fault found in the VOBUs' times; reported after the stream's
+  // own faults, as a separate pass over the VOBUs would.
+  int32_t vobuError = kOk;
+  auto endVobu = [&](int32_t lastSector) {
+    current.lastSector = lastSector;
+    if (vobuError != kOk) {
+      return true;
+    }
+    if (current.hasVideo) {
+      if (!hasPts) {
+        vobuError = kErrBadMpegStream;  // no start time to give the VOBU
+        return true;
+      }
+      if (!timeLine.Place(pts, current)) {
+        vobuError = kErrBadMpegStream;
+        return true;
+      }
+    }
+    const int32_t partsBefore = builder.PartCount();
+    if (!builder.Add(current)) {
+      return false;
+    }
+    if (ahead) {
+      if (builder.PartCount() != partsBefore) {
+        ahead->CutAt(int64_t{current.navSector} * static_cast<int64_t>(kPackSize));
+      }
+      ahead->PlacedUpTo(int64_t{lastSector + 1} * static_cast<int64_t>(kPackSize));
+    }
+    return true;
+  };
   for (;;) {
     const int64_t got = file.Read(block.data(), block.size());
     if (got < 0) {
@@ -166,19 +310,27 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
         if (!HasNavigationPackets(pack)) {
           return FileError(fileName, kErrBadMpegStream);
         }
-        ++navCount;
-        try {
-          firstVideos.emplace_back();
-        } catch (const std::bad_alloc&) {
+        if (inVobu && !endVobu(read - 1)) {
           return kErrOutOfMemory;
         }
+        if (navCount == 0 && ahead && !ahead->Begin(int64_t{read} * static_cast<int64_t>(kPackSize))) {
+          ahead.reset();  // WriteVob copies
+        }
+        ++navCount;
+        current = VobuInfo{};
+        current.navSector = read;
+        inVobu = true;
         awaitingVideo = true;
+        hasPts = false;
       }
-      if (pc.kind == kPackVideo && awaitingVideo) {
-        firstVideos.back().hasPts = VideoPackPts(pack, &firstVideos.back().pts);
-        awaitingVideo = false;
+      if (pc.kind == kPackVideo && inVobu) {
+        if (awaitingVideo) {
+          hasPts = VideoPackPts(pack, &pts);
+          awaitingVideo = false;
+        }
+        current.hasVideo = 1;
+        current.lastVideoSector = read;
       }
-      kinds[static_cast<size_t>(read)] = pc.kind;
       anyVideo = anyVideo || pc.kind == kPackVideo;
       if (pc.kind == kPackVideo && !videoChecked) {
         const int32_t check = CheckSequenceHeader(&video, pack);
@@ -213,145 +365,46 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
   if (!anyVideo) {
     return FileError(fileName, kErrBadMpegStream);
   }
-
-  // VOBU pass: the first video pack of each VOBU gives its start time. The
-  // 33-bit time stamps are unwrapped onto one running time line: a step
-  // forward of less than half the clock's range is taken modulo the range
-  // (so a wrap is a small step forward), anything else is a jump back that no
-  // time of the title could be built from.
-  std::vector<VobuInfo> vobus;
-  bool timed = false;
-  int64_t lastPts = 0;
-  int64_t lastTicks = 0;
-  try {
-    vobus.reserve(static_cast<size_t>(navCount));
-  } catch (const std::bad_alloc&) {
+  if (!endVobu(read - 1)) {
     return kErrOutOfMemory;
   }
-  for (int32_t n = 0; n < read; ++n) {
-    if (kinds[static_cast<size_t>(n)] != kPackNavigation) {
-      continue;
-    }
-    VobuInfo vobu;
-    vobu.navSector = n;
-    int32_t s = n + 1;
-    int32_t firstVideo = -1;
-    for (; s < read && kinds[static_cast<size_t>(s)] != kPackNavigation; ++s) {
-      if (kinds[static_cast<size_t>(s)] == kPackVideo) {
-        if (firstVideo < 0) {
-          firstVideo = s;
-        }
-        vobu.lastVideoSector = s;
-      }
-    }
-    vobu.lastSector = s - 1;  // the sector before the next navigation pack, or the last one read
-    if (firstVideo >= 0) {
-      const FirstVideo& first = firstVideos[vobus.size()];
-      if (!first.hasPts) {
-        return FileError(fileName, kErrBadMpegStream);  // no start time to give the VOBU
-      }
-      int64_t ticks = first.pts;
-      if (timed) {
-        const int64_t step = (first.pts - lastPts + kPtsModulus) % kPtsModulus;
-        if (step >= kPtsHalfRange) {
-          return FileError(fileName, kErrBadMpegStream);
-        }
-        ticks = lastTicks + step;
-      }
-      timed = true;
-      lastPts = first.pts;
-      lastTicks = ticks;
-      vobu.SetStartTicks(ticks);
-      vobu.hasVideo = 1;
-    }
-    vobus.push_back(vobu);
-    if (progress.Report(100.0 * (0.8 + 0.2 * n / sectors)) != 0) {
-      ResetAnalysis();
-      return kCancelled;
-    }
-  }
-  const auto vobuCount = static_cast<int32_t>(vobus.size());
-
-  // Chapters: each begins at the first later VOBU that starts strictly after
-  // its start time, measured from the first VOBU.
-  chapterCount = chapterCountArg < 1 ? 1 : chapterCountArg;
-  std::vector<int32_t> chapterVobu(static_cast<size_t>(chapterCount), 0);
-  int32_t k = 1;
-  for (int32_t c = 1; c < chapterCount; ++c) {
-    const double start = startTimes[c];
-    while (k < vobuCount && !(vobus[static_cast<size_t>(k)].startTime - vobus[0].startTime > start)) {
-      ++k;
-    }
-    if (k >= vobuCount) {
-      return kErrChapterBeyondMovie;
-    }
-    chapterVobu[static_cast<size_t>(c)] = k++;
-  }
-
-  // Part files of at most 1 GiB, cut at VOBU boundaries.
-  partCount = 1;
-  partStarts[0] = 0;
-  if (bytes > kPartLimitBytes) {
-    uint64_t sum = 0;
-    for (int32_t v = 0; v < vobuCount; ++v) {
-      const VobuInfo& vobu = vobus[static_cast<size_t>(v)];
-      const uint64_t size = uint64_t(vobu.lastSector - vobu.navSector + 1) * kPackSize;
-      if (v > 0 && sum + size > kPartLimitBytes) {
-        if (partCount == kMaxParts) {
-          return FileError(fileName, kErrMpegTooLarge);  // VOBUs too large to fit nine parts
-        }
-        partStarts[static_cast<size_t>(partCount++)] = v;
-        sum = 0;
-      }
-      sum += size;
-    }
-  }
-
-  // Cells: one at every part start and at every chapter start.
-  std::vector<int32_t> cellStarts(partStarts.begin(), partStarts.begin() + partCount);
-  cellStarts.insert(cellStarts.end(), chapterVobu.begin(), chapterVobu.end());
-  std::sort(cellStarts.begin(), cellStarts.end());
-  cellStarts.erase(std::unique(cellStarts.begin(), cellStarts.end()), cellStarts.end());
-  try {
-    cells.resize(cellStarts.size());
-  } catch (const std::bad_alloc&) {
-    ResetAnalysis();
-    return kErrOutOfMemory;
-  }
-  int32_t part = 0;
-  int32_t inPart = 0;
-  for (size_t c = 0; c < cells.size(); ++c) {
-    const int32_t first = cellStarts[c];
-    const int32_t end = c + 1 < cellStarts.size() ? cellStarts[c + 1] : vobuCount;
-    if (part + 1 < partCount && first >= partStarts[static_cast<size_t>(part + 1)]) {
-      ++part;
-      inPart = 0;
-    }
-    CellInfo& cell = cells[c];
-    cell.vobus.assign(vobus.begin() + first, vobus.begin() + end);
-    cell.partIndex = part;
-    cell.cellInPart = inPart++;
-    for (int32_t v = cell.VobuCount() - 1; v >= 0; --v) {
-      if (cell.vobus[static_cast<size_t>(v)].hasVideo) {
-        cell.lastVideoVobu = v;
-        break;
+  std::vector<CellInfo> built = builder.TakeCells();
+  for (const CellInfo& cell : built) {
+    for (const VobuInfo& vobu : cell.vobus) {
+      if (progress.Report(100.0 * (0.8 + 0.2 * vobu.navSector / sectors)) != 0) {
+        ResetAnalysis();
+        return kCancelled;
       }
     }
   }
+  if (vobuError != kOk) {
+    return FileError(fileName, vobuError);
+  }
+  chapterCount = wantedChapters;
+  if (!builder.AllChaptersPlaced()) {
+    return kErrChapterBeyondMovie;
+  }
+  partCount = builder.PartCount();
+  for (int32_t p = 0; p < partCount; ++p) {
+    partStarts[static_cast<size_t>(p)] = builder.PartStart(p);
+  }
+  if (builder.TooManyParts()) {
+    return FileError(fileName, kErrMpegTooLarge);  // VOBUs too large to fit nine parts
+  }
+  cells = std::move(built);
   for (int32_t c = 0; c < chapterCount; ++c) {
-    const auto at = std::lower_bound(cellStarts.begin(), cellStarts.end(), chapterVobu[static_cast<size_t>(c)]);
-    chapters[static_cast<size_t>(c)].cellIndex = static_cast<int32_t>(at - cellStarts.begin());
+    chapters[static_cast<size_t>(c)].cellIndex = builder.ChapterCell(c);
   }
 
   // Durations: up to the next cell's start; the last cell up to its last
   // VOBU with video plus 0.4 s.
   for (size_t c = 0; c < cells.size(); ++c) {
     CellInfo& cell = cells[c];
-    const double start = cell.vobus.front().startTime;
+    const double start = cell.vobus.front().StartTime();
     if (c + 1 < cells.size()) {
-      cell.duration = cells[c + 1].vobus.front().startTime - start;
+      cell.duration = cells[c + 1].vobus.front().StartTime() - start;
     } else if (cell.lastVideoVobu > 0) {
-      cell.duration = cell.vobus[static_cast<size_t>(cell.lastVideoVobu)].startTime + kLastVobuLength - start;
+      cell.duration = cell.vobus[static_cast<size_t>(cell.lastVideoVobu)].StartTime() + kLastVobuLength - start;
     } else {
       cell.duration = 0.0;
     }
@@ -361,6 +414,10 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
   if (progress.Report(100.0) != 0) {
     ResetAnalysis();
     return kCancelled;
+  }
+  if (ahead) {
+    ahead->Finish();
+    m_copyAhead = std::move(ahead);
   }
   return kOk;
 }

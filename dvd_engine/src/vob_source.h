@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "stream_info.h"
 
 namespace ostrevane {
+
+class CCopyAhead;
 
 inline constexpr int kMaxParts = 9;
 inline constexpr int kMaxAudioStreams = 8;
@@ -28,25 +31,25 @@ enum class VobKind { kMovie, kTitleMenu, kMainMenu };
 inline bool IsMenu(VobKind kind) { return kind != VobKind::kMovie; }
 
 struct VobuInfo {
-  // Sector numbers: in the source after Analyze; in the output VOB set
-  // (counted from its first sector, running on through the parts) after WriteVob.
-  int32_t navSector = 0;
-  int32_t lastSector = 0;
-  uint8_t startPts[4] = {};     // low 32 bits of the first video pack's PTS, big-endian; 0 without video
-  int32_t lastVideoSector = 0;  // 0 without video
   // The first video pack's PTS on a time line that keeps running where the
   // stream's 33-bit clock wraps; every time span of the analysis is taken from
   // it. 0 without video.
   int64_t startTicks = 0;
-  double startTime = -1.0;      // startTicks in seconds; -1.0 without video or with PTS 0
-  uint8_t hasVideo = 0;
+  // Sector numbers: in the source after Analyze; in the output VOB set
+  // (counted from its first sector, running on through the parts) after WriteVob.
+  int32_t navSector = 0;
+  int32_t lastSector = 0;
+  int32_t lastVideoSector = 0;  // 0 without video
   int32_t outNavLbn = 0;   // written by WriteVob
   int32_t outLastLbn = 0;  // written by WriteVob, subpicture packs included
+  uint8_t hasVideo = 0;
 
-  uint32_t StartPts() const { return ReadBE32(startPts); }
-  // Sets the start from an unwrapped PTS: the time line, the stream's low 32
-  // bits and the seconds.
-  void SetStartTicks(int64_t ticks);
+  // The low 32 bits of the first video pack's PTS, as the navigation packs
+  // carry it; 0 without video.
+  uint32_t StartPts() const { return static_cast<uint32_t>(startTicks); }
+  // startTicks in seconds; -1.0 without video or with PTS 0.
+  double StartTime() const;
+  void SetStartTicks(int64_t ticks) { startTicks = ticks; }
 };
 
 struct CellInfo {
@@ -101,6 +104,11 @@ class CVobSource {
   // (not read for the main menu). 0, 1 when cancelled, or a negative error code.
   int32_t Analyze(int32_t chapterCountArg, const double* startTimes, VobKind kind, int32_t titleIndex);
 
+  // Has the next Analyze of a movie copy the stream into its VOB files in
+  // outputDir while it reads it, for the WriteVob that follows; what is
+  // copied is what WriteVob would copy.
+  void CopyWhileAnalysing(const std::u16string& outputDir);
+
   // titleIndex as for Analyze. Menus pass their buttons, colour schemes and
   // subpicture; movies pass 0 and nulls. 0, 1 when cancelled, or a negative
   // error code.
@@ -113,6 +121,10 @@ class CVobSource {
   int32_t TotalVobuCount() const;
   // Per chapter, the index of the cell it begins (the program map of its PGC).
   std::vector<int32_t> ChapterCells() const;
+
+ private:
+  std::u16string m_copyDir;  // empty: WriteVob copies
+  std::unique_ptr<CCopyAhead> m_copyAhead;
 };
 
 // The VOB file of a source of that kind inside outputDir: part partIndex of a

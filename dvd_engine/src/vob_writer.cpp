@@ -8,6 +8,7 @@
 #include <new>
 
 #include "build_progress.h"
+#include "copy_ahead.h"
 #include "error_context.h"
 #include "file_access.h"
 #include "nav_pack.h"
@@ -36,12 +37,24 @@ int32_t FileError(const std::u16string& fileName, int32_t code) {
   return code;
 }
 
-// Where a VOBU's navigation pack and last sector sit in the source.
-struct SourceSpan {
-  int32_t cell = 0;
-  int32_t vobu = 0;
-  int32_t navSector = 0;
-  int32_t lastSector = 0;
+// A place in the VOBUs of a source's cells, in play order.
+struct VobuCursor {
+  std::vector<CellInfo>& cells;
+  size_t cell;
+  size_t vobu;
+
+  VobuInfo& Vobu() const { return cells[cell].vobus[vobu]; }
+  // Moves on past cells without VOBUs, stopping at endCell.
+  void SkipEmptyCells(size_t endCell) {
+    while (cell < endCell && vobu >= cells[cell].vobus.size()) {
+      ++cell;
+      vobu = 0;
+    }
+  }
+  void Next(size_t endCell) {
+    ++vobu;
+    SkipEmptyCells(endCell);
+  }
 };
 
 }  // namespace
@@ -69,6 +82,8 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
   if (kind == VobKind::kMainMenu) {
     titleIndex = -1;  // the main menu's steps report no title
   }
+  // The bytes the analysis already had copied, or are still being copied.
+  const std::unique_ptr<CCopyAhead> ahead = kind == VobKind::kMovie ? std::move(m_copyAhead) : nullptr;
   StepProgress progress(WritePhase(kind), titleIndex);
   if (progress.Report(0.0) != 0) {
     return kCancelled;
@@ -87,7 +102,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
   source.AdviseSequential();
   std::u16string outputName = VobFileName(outputDir, kind, titleIndex, 0);
   CFile output;
-  if (!output.Create(outputName)) {
+  if (!ahead && !output.Create(outputName)) {
     return FileError(outputName, kErrCreateFailed);
   }
   std::array<uint8_t, kPackSize> navPack{};
@@ -100,57 +115,75 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
   }
   const auto spuSectors = static_cast<int32_t>(spuPacks.size() / kPackSize);
 
-  // Every VOBU in play order with its source place; then its sectors become
-  // output positions. Sectors before the first navigation pack are not
-  // written, and the subpicture packs follow the first VOBU.
-  std::vector<SourceSpan> spans;
+  // Every VOBU's sectors become output positions. Sectors before the first
+  // navigation pack are not written, and the subpicture packs follow the first
+  // VOBU. The source places follow back from the output ones.
   std::vector<std::vector<int32_t>> halfSecondTables;
   try {
-    spans.reserve(static_cast<size_t>(TotalVobuCount()));
     halfSecondTables.reserve(cells.size());
-    for (size_t c = 0; c < cells.size(); ++c) {
-      halfSecondTables.push_back(BuildHalfSecondTable(cells[c]));
-      for (size_t v = 0; v < cells[c].vobus.size(); ++v) {
-        const VobuInfo& vobu = cells[c].vobus[v];
-        spans.push_back({static_cast<int32_t>(c), static_cast<int32_t>(v), vobu.navSector, vobu.lastSector});
-      }
+    for (const CellInfo& cell : cells) {
+      halfSecondTables.push_back(BuildHalfSecondTable(cell));
     }
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
-  const int32_t skipped = spans.front().navSector;
-  for (size_t i = 0; i < spans.size(); ++i) {
-    VobuInfo& vobu = cells[static_cast<size_t>(spans[i].cell)].vobus[static_cast<size_t>(spans[i].vobu)];
-    const int32_t shift = i == 0 ? -skipped : spuSectors - skipped;
-    vobu.navSector += shift;
-    if (vobu.hasVideo) {
-      vobu.lastVideoSector += shift;
-    }
-    vobu.lastSector += spuSectors - skipped;
-    vobu.outNavLbn = vobu.navSector;
-    vobu.outLastLbn = vobu.lastSector;
+  VobuCursor first{cells, 0, 0};
+  first.SkipEmptyCells(cells.size());
+  if (first.cell >= cells.size()) {
+    return FileError(fileName, kErrBadMpegCells);
   }
+  const VobuInfo* firstVobu = &first.Vobu();
+  const int32_t skipped = firstVobu->navSector;
+  const int32_t firstVobuEnd = firstVobu->lastSector + 1;  // in the source
+  int32_t total = 0;
+  for (CellInfo& cell : cells) {
+    for (VobuInfo& vobu : cell.vobus) {
+      const int32_t shift = &vobu == firstVobu ? -skipped : spuSectors - skipped;
+      vobu.navSector += shift;
+      if (vobu.hasVideo) {
+        vobu.lastVideoSector += shift;
+      }
+      vobu.lastSector += spuSectors - skipped;
+      vobu.outNavLbn = vobu.navSector;
+      vobu.outLastLbn = vobu.lastSector;
+      ++total;
+    }
+  }
+  auto sourceNav = [&](const VobuInfo& vobu) {
+    return int64_t{vobu.navSector + skipped - (&vobu == firstVobu ? 0 : spuSectors)} *
+           static_cast<int64_t>(kPackSize);
+  };
+  auto sourceEnd = [&](const VobuInfo& vobu) {
+    return int64_t{vobu.lastSector - spuSectors + skipped + 1} * static_cast<int64_t>(kPackSize);
+  };
 
   const MenuHighlight highlight{buttonCount, buttons, schemes,
                                 subpicture ? subpicture->encodeButtonCommand : nullptr};
-  const auto total = static_cast<int32_t>(spans.size());
   uint64_t written = 0;
   partSizes.fill(0);
-  size_t nextSpan = 0;  // the first VOBU of the next part
+  int32_t patched = 0;    // navigation packs rewritten so far, in play order
+  size_t nextCell = 0;    // the first cell of the next part
 
   for (int32_t part = 0; part < partCount; ++part) {
-    const size_t firstSpan = nextSpan;
-    size_t endSpan = firstSpan;
-    while (endSpan < spans.size() && cells[static_cast<size_t>(spans[endSpan].cell)].partIndex <= part) {
-      ++endSpan;
+    size_t endCell = nextCell;
+    while (endCell < cells.size() && cells[endCell].partIndex <= part) {
+      ++endCell;
     }
-    if (firstSpan == endSpan) {
+    VobuCursor nav{cells, nextCell, 0};
+    nav.SkipEmptyCells(endCell);
+    size_t lastCell = endCell;
+    while (lastCell > nav.cell && cells[lastCell - 1].vobus.empty()) {
+      --lastCell;
+    }
+    const size_t partFirstCell = nextCell;
+    nextCell = endCell;
+    if (nav.cell >= endCell) {
       continue;
     }
     if (part > 0) {
       output.Close();
       outputName = VobFileName(outputDir, kind, titleIndex, part);
-      if (!output.Create(outputName)) {
+      if (!ahead && !output.Create(outputName)) {
         return FileError(outputName, kErrCreateFailed);
       }
     }
@@ -159,13 +192,12 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
     // ending inside a page makes the next one write it in halves, which costs
     // far more than the copy. After each run, the navigation packs it holds
     // are rewritten in place. The subpicture packs follow the first VOBU.
-    const int64_t partEnd = int64_t{spans[endSpan - 1].lastSector + 1} * static_cast<int64_t>(kPackSize);
-    const int64_t spuAt = firstSpan == 0 && spuSectors > 0
-                              ? int64_t{spans[0].lastSector + 1} * static_cast<int64_t>(kPackSize)
+    const int64_t partEnd = sourceEnd(cells[lastCell - 1].vobus.back());
+    const int64_t spuAt = partFirstCell == 0 && spuSectors > 0
+                              ? int64_t{firstVobuEnd} * static_cast<int64_t>(kPackSize)
                               : -1;
-    int64_t from = int64_t{spans[firstSpan].navSector} * static_cast<int64_t>(kPackSize);
+    int64_t from = sourceNav(nav.Vobu());
     int64_t shift = -from;  // output position minus source position
-    size_t nextNav = firstSpan;
     while (from < partEnd) {
       const int64_t outEnd = from + shift + kRunBytes;
       int64_t to = outEnd - outEnd % pageBytes - shift;
@@ -173,7 +205,17 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
         to = spuAt;
       }
       to = std::min(to, partEnd);
-      switch (CopyFileBytes(source, from, output, static_cast<uint64_t>(to - from))) {
+      if (ahead) {
+        if (!ahead->WaitFor(to)) {
+          return ahead->FailedFile().empty() ? ahead->FailedCode()
+                                             : FileError(ahead->FailedFile(), ahead->FailedCode());
+        }
+        // The part file exists once its first bytes are copied.
+        if (!output.IsOpen() && !output.OpenWrite(outputName)) {
+          return FileError(outputName, kErrCreateFailed);
+        }
+      }
+      switch (ahead ? CopyResult::kOk : CopyFileBytes(source, from, output, static_cast<uint64_t>(to - from))) {
         case CopyResult::kOk:
           break;
         case CopyResult::kReadFailed:
@@ -185,21 +227,21 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
       }
       written += static_cast<uint64_t>(to - from);
       partSizes[static_cast<size_t>(part)] += static_cast<uint64_t>(to - from);
-      for (; nextNav < endSpan; ++nextNav) {
-        const SourceSpan& span = spans[nextNav];
-        const int64_t at = int64_t{span.navSector} * static_cast<int64_t>(kPackSize);
+      for (; nav.cell < endCell; nav.Next(endCell)) {
+        const VobuInfo& vobu = nav.Vobu();
+        const int64_t at = sourceNav(vobu);
         if (at + static_cast<int64_t>(kPackSize) > to) {
           break;
         }
-        const VobuInfo& vobu = cells[static_cast<size_t>(span.cell)].vobus[static_cast<size_t>(span.vobu)];
         if (source.ReadAt(at, navPack.data(), kPackSize) != static_cast<int64_t>(kPackSize)) {
           return FileError(fileName, kErrReadFailed);
         }
-        FillNavPack(part, vobu.outNavLbn, navPack.data(), *this, span.cell, span.vobu,
-                    halfSecondTables[static_cast<size_t>(span.cell)], isMenu, highlight);
+        FillNavPack(part, vobu.outNavLbn, navPack.data(), *this, static_cast<int32_t>(nav.cell),
+                    static_cast<int32_t>(nav.vobu), halfSecondTables[nav.cell], isMenu, highlight);
         if (!output.WriteAt(at + shift, navPack.data(), kPackSize)) {
           return FileError(outputName, kErrWriteFailed);
         }
+        ++patched;
       }
       from = to;
       if (from == spuAt) {
@@ -210,11 +252,10 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
         partSizes[static_cast<size_t>(part)] += spuPacks.size();
         shift += static_cast<int64_t>(spuPacks.size());
       }
-      if (progress.Report(100.0 * static_cast<double>(nextNav) / total) != 0) {
+      if (progress.Report(100.0 * static_cast<double>(patched) / total) != 0) {
         return kCancelled;
       }
     }
-    nextSpan = endSpan;
   }
   output.Close();
   fileSize = written;

@@ -146,7 +146,7 @@ TEST_F(EngineNavPackFields, TheLastVobuEndsFourTenthsOfASecondAfterItsStart) {
   const uint32_t start = kFirstPts + 5 * kNtscGopTicks;
   EXPECT_EQ(ReadBE32(pack + 61), start + 36000);
   const CellInfo& cell = source.cells[0];
-  EXPECT_EQ(ReadBE32(pack + 65), static_cast<uint32_t>((cell.vobus[0].startTime + cell.duration) * 90000));
+  EXPECT_EQ(ReadBE32(pack + 65), static_cast<uint32_t>((cell.vobus[0].StartTime() + cell.duration) * 90000));
   EXPECT_EQ(ReadBE32(pack + kVobuSriOffset + 80), 0x3FFFFFFFu);
 }
 

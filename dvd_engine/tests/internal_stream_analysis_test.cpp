@@ -139,10 +139,10 @@ TEST_F(EngineAnalyzeTest, VobuTable) {
   EXPECT_EQ(v[0].lastSector, 4);
   EXPECT_EQ(v[0].lastVideoSector, 4);
   EXPECT_EQ(v[0].StartPts(), kFirstPts);
-  EXPECT_DOUBLE_EQ(v[0].startTime, 0.1);
+  EXPECT_DOUBLE_EQ(v[0].StartTime(), 0.1);
   EXPECT_EQ(v[1].navSector, 5);
   EXPECT_EQ(v[1].hasVideo, 0);
-  EXPECT_DOUBLE_EQ(v[1].startTime, -1.0);
+  EXPECT_DOUBLE_EQ(v[1].StartTime(), -1.0);
   EXPECT_EQ(v[1].StartPts(), 0u);
   EXPECT_EQ(v[2].navSector, 8);
   EXPECT_EQ(v[2].lastVideoSector, 10);

@@ -310,6 +310,50 @@ TEST_F(EngineWriteVobTest, Failures) {
   EXPECT_EQ(TheErrorContext().fileName, U16(file));
 }
 
+// A movie copied into its VOB file while it is analysed: the same bytes as
+// the writer's own copy; an analysis that fails leaves no file; a copy that
+// fails is the writer's error, with its file.
+TEST_F(EngineWriteVobTest, ACopyMadeWhileAnalysingWritesTheSameBytes) {
+  SyntheticStream s;
+  s.Padding();
+  for (int i = 0; i < 6; ++i) {
+    s.Vobu(9000 + i * 45000, 4);
+  }
+  const std::string file = dir + "/movie.mpg";
+  s.Save(file);
+  const std::string vob = out + "/VTS_01_1.VOB";
+  const double starts[] = {0.0, 1.0};
+
+  ASSERT_EQ(Analyze(file, 2, starts), 0);
+  ASSERT_EQ(Write(VobKind::kMovie, 0), 0);
+  const std::vector<uint8_t> plain = ReadBytes(vob);
+  std::filesystem::remove(vob);
+
+  source.CopyWhileAnalysing(U16(out));
+  ASSERT_EQ(Analyze(file, 2, starts), 0);
+  ASSERT_EQ(Write(VobKind::kMovie, 0), 0);
+  EXPECT_EQ(ReadBytes(vob), plain);
+  std::filesystem::remove(vob);
+
+  const double beyond[] = {0.0, 100.0};
+  EXPECT_EQ(Analyze(file, 2, beyond), kErrChapterBeyondMovie);
+  EXPECT_FALSE(std::filesystem::exists(vob));
+
+  if (std::filesystem::exists("/dev/full")) {
+    std::filesystem::create_symlink("/dev/full", vob);
+    ASSERT_EQ(Analyze(file, 2, starts), 0);
+    EXPECT_EQ(Write(VobKind::kMovie, 0), kErrWriteFailed);
+    EXPECT_EQ(TheErrorContext().fileName, U16(vob));
+    std::filesystem::remove(vob);
+  }
+
+  out = dir + "/no-such-folder";
+  source.CopyWhileAnalysing(U16(out));
+  ASSERT_EQ(Analyze(file, 2, starts), 0);
+  EXPECT_EQ(Write(VobKind::kMovie, 0), kErrCreateFailed);
+  EXPECT_EQ(TheErrorContext().fileName, U16(out + "/VTS_01_1.VOB"));
+}
+
 TEST_F(EngineWriteVobTest, CancellingStopsTheWrite) {
   SyntheticStream s;
   for (int i = 0; i < 3; ++i) {

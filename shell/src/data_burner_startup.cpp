@@ -146,7 +146,7 @@ bool DataBurnerForm::loadDevices() {
   for (short i = 0; i < count; ++i) {
     dvdenginex::DiscDevice* device = DVDEngineX1->Device(i);
     if (!device) continue;
-    if (device->IsWriter()) cboDevices->addItem(device->DisplayName(), static_cast<int>(i));
+    if (profile_.listsEveryDevice || device->IsWriter()) cboDevices->addItem(device->DisplayName(), static_cast<int>(i));
     if (profile_.logsDriveLoading) WriteLog(device->DisplayName());
   }
   if (cboDevices->count() > 0) {

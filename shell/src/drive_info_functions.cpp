@@ -1,14 +1,19 @@
 #include "vantiro/shell/drive_info_functions.h"
 
 #include "megabytes.h"
+#include "vantiro/burndrive/burn_drive.h"
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/core/twips.h"
+#include "vantiro/mastering/block_reader.h"
+#include "vantiro/mastering/image_reader.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace vantiro::shell {
 
@@ -40,7 +45,46 @@ std::optional<QString> mountPointOf(const core::OpticalDrive& drive) {
   return std::nullopt;
 }
 
+// The volume descriptors of the disc's last session, read through libburn.
+std::optional<DriveVolumeInfo> volumeFromDescriptors(const core::OpticalDrive& drive) {
+  if (drive.kind == core::DriveKind::AudioRecorder) return std::nullopt;
+  std::shared_ptr<burndrive::BurnDrive> grabbed = burndrive::BurnDrive::open(drive);
+  if (!grabbed) return std::nullopt;
+  // A medium the drive layer counts no blocks on may still hold an image:
+  // the descriptors then say how far it goes.
+  const std::int64_t readable = grabbed->readableBlocks();
+  const std::uint64_t blocks = readable > 0 ? std::uint64_t(readable) : std::numeric_limits<std::uint32_t>::max();
+  auto reader = mastering::makeBlockReader(
+      [grabbed](std::uint64_t lba, std::uint32_t count, std::byte* out) {
+        return grabbed->read(static_cast<std::int64_t>(lba), static_cast<std::int32_t>(count), out);
+      },
+      blocks);
+  try {
+    const mastering::ReadSession session =
+        mastering::readSession(reader, static_cast<std::uint64_t>(grabbed->lastSessionStart()));
+    DriveVolumeInfo info;
+    info.totalBytes = static_cast<qint64>(session.volumeBlocks) * 2048;
+    info.label = QString::fromStdString(session.volumeLabel);
+    return info;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
+
+std::optional<DriveVolumeInfo> GetDriveVolumeInfo(const QString& drive) {
+  const auto letter = letterPart(drive);
+  if (!letter) return std::nullopt;
+  const auto optical = core::DriveRegistry::instance().byLetter(*letter);
+  if (!optical) return std::nullopt;
+  if (const auto mountPoint = mountPointOf(*optical)) {
+    const QStorageInfo storage(*mountPoint);
+    if (!storage.isValid() || !storage.isReady()) return std::nullopt;
+    return DriveVolumeInfo{storage.bytesTotal(), storage.name()};
+  }
+  return volumeFromDescriptors(*optical);
+}
 
 std::optional<qint64> GetFileSizeByPath(const QString& path) {
   if (path.isEmpty()) return std::nullopt;

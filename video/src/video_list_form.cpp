@@ -146,13 +146,18 @@ QString VideoListForm::askOutputFolder() {
                                 shell::GetSpecialFolderPath(shell::Csidl::Personal));
 }
 
+void VideoListForm::leaveConverting() {
+  unsetCursor();
+  if (statusDialog_) forms::forms().unload(statusDialog_.data());
+  statusDialog_ = nullptr;
+  converting_ = false;
+  shell().setMainWindowVisible(true);
+  ListView1->setEnabled(true);
+}
+
 void VideoListForm::finishConversion(bool isDone) {
   if (isDone) {
-    unsetCursor();
-    if (statusDialog_) forms::forms().unload(statusDialog_.data());
-    statusDialog_ = nullptr;
-    converting_ = false;
-    shell().setMainWindowVisible(true);
+    leaveConverting();
     shell().setStatusText(QStringLiteral("Conversion Complete: ") + outputFolder_);
     const QString windows = osType_ ? osType_->WindowsName() : QString();
     if (windows == QLatin1String("XP") || windows == QLatin1String("Vista")) core::notificationSound().play();

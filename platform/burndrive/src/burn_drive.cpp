@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -85,6 +86,59 @@ bool syncFile(const QString& path) {
   ::close(fd);
   return synced;
 }
+
+// A session equipped by libburn's reader of CUE sheets, freed with it.
+class CueSession {
+ public:
+  CueSession() : disc(burn_disc_create()), session_(burn_session_create()) {
+    burn_disc_add_session(disc, session_, BURN_POS_END);
+  }
+  ~CueSession() {
+    burn_session_free(session_);
+    burn_disc_free(disc);
+  }
+  CueSession(const CueSession&) = delete;
+  CueSession& operator=(const CueSession&) = delete;
+
+  bool load(BurnLibrary& library, const QString& cuePath, BurnFailure* failure) {
+    const std::uint64_t mark = library.mark();
+    QByteArray path = QFile::encodeName(cuePath);
+    // No fifo of libburn's (its thread outlives a cancel). The reader
+    // dereferences every out-parameter; CDTEXTFILE packs are not used.
+    burn_source* fifo = nullptr;
+    unsigned char* textPacks = nullptr;
+    int packCount = 0;
+    const int read = burn_session_by_cue_file(session_, path.data(), 0, &fifo, &textPacks, &packCount, 0);
+    if (fifo) burn_source_free(fifo);
+    free(textPacks);
+    if (read <= 0) {
+      setFailure(failure, makeFailure(BurnFailure::Kind::Settings,
+                                      library.lastErrorSince(mark, "The CUE sheet cannot be written by this recorder."),
+                                      cuePath));
+      return false;
+    }
+    int count = 0;
+    burn_track** tracks = burn_session_get_tracks(session_, &count);
+    for (int i = 0; i < count; ++i) {
+      blocks_ += burn_track_get_sectors(tracks[i]);
+      if (burn_track_get_mode(tracks[i]) & BURN_AUDIO) audio_ = true;
+    }
+    if (count == 0) {
+      setFailure(failure, makeFailure(BurnFailure::Kind::Settings, "The CUE sheet holds no track.", cuePath));
+      return false;
+    }
+    return true;
+  }
+  std::int64_t blocks() const { return blocks_; }
+  bool audio() const { return audio_; }
+
+  burn_disc* disc;
+
+ private:
+  burn_session* session_;
+  std::int64_t blocks_ = 0;
+  bool audio_ = false;
+};
 
 }  // namespace
 
@@ -247,6 +301,19 @@ bool BurnDrive::write(const QList<WriteTrack>& tracks, const WriteOptions& optio
     setFailure(failure, makeFailure(BurnFailure::Kind::Settings, "There is nothing to write."));
     return false;
   }
+  std::int64_t blocks = 0;
+  for (const WriteTrack& track : tracks) {
+    // Audio blocks are 2352 bytes but still one sector of the medium.
+    blocks += track.source->blockCount();
+  }
+  const bool audio = std::any_of(tracks.begin(), tracks.end(), [](const WriteTrack& t) { return t.audio; });
+  if (!checkWrite(blocks, audio, options, failure)) return false;
+  const auto run = [&](std::int64_t startBlock) { return runWrite(tracks, options, startBlock, status, failure); };
+  if (isSimulated()) return simulatedWrite(options, run, failure);
+  return run(options.fromStart ? 0 : -1);
+}
+
+bool BurnDrive::checkWrite(std::int64_t blocks, bool audio, const WriteOptions& options, BurnFailure* failure) const {
   if (!capabilities().isWriter) {
     setFailure(failure, makeFailure(BurnFailure::Kind::Settings, "The drive cannot write."));
     return false;
@@ -263,11 +330,6 @@ bool BurnDrive::write(const QList<WriteTrack>& tracks, const WriteOptions& optio
     setFailure(failure, makeFailure(BurnFailure::Kind::Settings, "The medium in the drive cannot be written."));
     return false;
   }
-  std::int64_t blocks = 0;
-  for (const WriteTrack& track : tracks) {
-    // Audio blocks are 2352 bytes but still one sector of the medium.
-    blocks += track.source->blockCount();
-  }
   if (blocks > (options.fromStart ? freeBlocks : medium.freeBlocks)) {
     setFailure(failure, makeFailure(BurnFailure::Kind::Settings,
                                     QStringLiteral("The data needs %1 blocks, the medium has %2 free.")
@@ -280,21 +342,43 @@ bool BurnDrive::write(const QList<WriteTrack>& tracks, const WriteOptions& optio
                                     "The drive cannot simulate a write on this medium (test write)."));
     return false;
   }
-  const bool audio = std::any_of(tracks.begin(), tracks.end(), [](const WriteTrack& t) { return t.audio; });
   if (audio && (isSimulated() || !capabilities().writesCdAudio || !isCdProfile(medium.profile))) {
     setFailure(failure, makeFailure(BurnFailure::Kind::Settings, "This drive and medium cannot take CD audio."));
     return false;
   }
-  if (isSimulated()) return simulatedWrite(tracks, options, status, failure);
-  return runWrite(tracks, options, options.fromStart ? 0 : -1, status, failure);
+  return true;
+}
+
+bool BurnDrive::writeCueSheet(const QString& cuePath, const WriteOptions& options, const StatusCallback& status,
+                              BurnFailure* failure) {
+  // libburn reads the sheet once to learn the tracks; the write reads it again.
+  std::int64_t blocks = 0;
+  bool audio = false;
+  {
+    CueSession probe;
+    if (!probe.load(*library_, cuePath, failure)) return false;
+    blocks = probe.blocks();
+    audio = probe.audio();
+  }
+  if (!checkWrite(blocks, audio, options, failure)) return false;
+  const auto run = [&](std::int64_t startBlock) {
+    CueSession session;
+    if (!session.load(*library_, cuePath, failure)) return false;
+    burn_write_opts* opts = writeOptions(options, startBlock);
+    const bool ok = runDisc(opts, session.disc, session.audio(), blocks, options, startBlock, status, failure, {}, {});
+    burn_write_opts_free(opts);
+    return ok;
+  };
+  if (isSimulated()) return simulatedWrite(options, run, failure);
+  return run(options.fromStart ? 0 : -1);
 }
 
 std::int64_t BurnDrive::startBlockFor(const MediumInfo& medium, const WriteOptions& options) const {
   return options.fromStart ? 0 : medium.nextWritableBlock;
 }
 
-bool BurnDrive::simulatedWrite(const QList<WriteTrack>& tracks, const WriteOptions& options,
-                               const StatusCallback& status, BurnFailure* failure) {
+bool BurnDrive::simulatedWrite(const WriteOptions& options, const std::function<bool(std::int64_t)>& run,
+                               BurnFailure* failure) {
   SimulatedMedium medium(entry_);
   const MediumInfo info = medium.info();
   if (!options.simulate && (info.state == DiscState::Blank || options.fromStart)) {
@@ -305,7 +389,7 @@ bool BurnDrive::simulatedWrite(const QList<WriteTrack>& tracks, const WriteOptio
       return false;
     }
   }
-  if (!runWrite(tracks, options, startBlockFor(info, options), status, failure)) return false;
+  if (!run(startBlockFor(info, options))) return false;
   if (options.simulate) return true;
   const DiscState after =
       options.close && !isOverwritableProfile(info.profile) ? DiscState::Closed : DiscState::Appendable;
@@ -317,11 +401,8 @@ bool BurnDrive::simulatedWrite(const QList<WriteTrack>& tracks, const WriteOptio
   return true;
 }
 
-bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& options, std::int64_t startBlock,
-                         const StatusCallback& status, BurnFailure* failure) {
+burn_write_opts* BurnDrive::writeOptions(const WriteOptions& options, std::int64_t startBlock) const {
   burn_drive* d = handle_->drive();
-  const bool audio = tracks.first().audio;
-
   burn_write_opts* opts = burn_write_opts_new(d);
   burn_write_opts_set_perform_opc(opts, 0);
   burn_write_opts_set_simulate(opts, options.simulate ? 1 : 0);
@@ -336,12 +417,20 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
     burn_write_opts_set_multi(opts, options.close ? 0 : 1);
   }
   if (!isSimulated()) burn_drive_set_speed(d, 0, options.speedKBps);
+  return opts;
+}
+
+bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& options, std::int64_t startBlock,
+                         const StatusCallback& status, BurnFailure* failure) {
+  const bool audio = tracks.first().audio;
+  burn_write_opts* opts = writeOptions(options, startBlock);
 
   burn_disc* disc = burn_disc_create();
   burn_session* session = burn_session_create();
   burn_disc_add_session(disc, session, BURN_POS_END);
   std::vector<std::shared_ptr<SourceOutcome>> outcomes;
   std::vector<burn_source*> sources;  // the tracks' sources
+  std::int64_t blocks = 0;
   for (const WriteTrack& item : tracks) {
     burn_track* track = burn_track_create();
     burn_track_define_data(track, 0, 0, 1, item.audio ? BURN_AUDIO : BURN_MODE1);
@@ -352,15 +441,37 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
     sources.push_back(source);  // our reference, dropped when the write is over
     burn_session_add_track(session, track, BURN_POS_END);
     burn_track_free(track);
+    blocks += item.source->blockCount();
   }
-
-  const auto finish = [&] {
-    for (burn_source* source : sources) burn_source_free(source);
-    burn_session_free(session);
-    burn_disc_free(disc);
-    burn_write_opts_free(opts);
+  const auto closeSources = [&] {
+    for (const auto& outcome : outcomes) {
+      std::lock_guard guard(outcome->lock);
+      outcome->closed = true;
+    }
   };
+  const auto sourceFailed = [&](BurnFailure* out) {
+    for (const auto& outcome : outcomes) {
+      if (outcome->failed) {
+        setFailure(out, makeFailure(BurnFailure::Kind::Source, outcome->failure.message, outcome->failure.path));
+        return true;
+      }
+    }
+    return false;
+  };
+  const bool ok = runDisc(opts, disc, audio, blocks, options, startBlock, status, failure, closeSources, sourceFailed);
+  closeSources();
+  for (burn_source* source : sources) burn_source_free(source);
+  burn_session_free(session);
+  burn_disc_free(disc);
+  burn_write_opts_free(opts);
+  return ok;
+}
 
+bool BurnDrive::runDisc(burn_write_opts* opts, burn_disc* disc, bool audio, std::int64_t blocks,
+                        const WriteOptions& options, std::int64_t startBlock, const StatusCallback& status,
+                        BurnFailure* failure, const std::function<void()>& closeSources,
+                        const std::function<bool(BurnFailure*)>& sourceFailed) {
+  burn_drive* d = handle_->drive();
   const auto writeType = options.mode == WriteOptions::Mode::SessionAtOnce ? BURN_WRITE_SAO : BURN_WRITE_TAO;
   burn_write_opts_set_write_type(opts, writeType, audio ? BURN_BLOCK_RAW0 : BURN_BLOCK_MODE1);
   char reasons[BURN_REASONS_LEN] = {};
@@ -369,7 +480,6 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
     reasons[0] = 0;
     if (burn_write_opts_auto_write_type(opts, disc, reasons, 0) == BURN_WRITE_NONE) {
       setFailure(failure, makeFailure(BurnFailure::Kind::Settings, QString::fromLocal8Bit(reasons).trimmed()));
-      finish();
       return false;
     }
   }
@@ -398,30 +508,16 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
     }
     if (busy || refused) {
       setFailure(failure, deviceFailure(startMark, "The drive refused the write."));
-      for (const auto& outcome : outcomes) {
-        std::lock_guard guard(outcome->lock);
-        outcome->closed = true;
-      }
-      finish();
+      if (closeSources) closeSources();
       return false;
     }
     break;
   }
   const bool uncancelled = pollUntilIdle(d, status, OperationStatus::Phase::Writing);
   const bool wroteWell = burn_drive_wrote_well(d) == 1;
-  for (const auto& outcome : outcomes) {
-    std::lock_guard guard(outcome->lock);
-    outcome->closed = true;
-  }
-  finish();
+  if (closeSources) closeSources();
 
-  for (const auto& outcome : outcomes) {
-    if (outcome->failed) {
-      BurnFailure source = makeFailure(BurnFailure::Kind::Source, outcome->failure.message, outcome->failure.path);
-      setFailure(failure, source);
-      return false;
-    }
-  }
+  if (sourceFailed && sourceFailed(failure)) return false;
   if (!uncancelled) {
     setFailure(failure, makeFailure(BurnFailure::Kind::Cancelled, "The write was cancelled."));
     return false;
@@ -432,8 +528,6 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
   }
   if (entry_.kind == core::DriveKind::StdioFile && !options.simulate) {
     // A write that did not run leaves the file short of its end.
-    std::int64_t blocks = 0;
-    for (const WriteTrack& track : tracks) blocks += track.source->blockCount();
     if (QFileInfo(entry_.path).size() < (std::max<std::int64_t>(startBlock, 0) + blocks) * kBlock) {
       setFailure(failure, deviceFailure(startMark, "The drive did not write the data."));
       return false;

@@ -125,6 +125,21 @@ std::optional<OpticalDrive> parseEntry(const QString& entry, QString* error) {
 
 }  // namespace
 
+bool audioRecorderHoldsDisc(const QString& folder) {
+  const QDir dir(folder);
+  return dir.exists("disc.bin") || dir.exists("disc.cue");
+}
+
+void ejectAudioRecorder(const QString& folder) {
+  if (!audioRecorderHoldsDisc(folder)) return;
+  QDir dir(folder);
+  int n = 1;
+  while (dir.exists(QString("ejected/%1").arg(n))) ++n;
+  const QString into = QString("ejected/%1").arg(n);
+  dir.mkpath(into);
+  for (const char* name : {"disc.bin", "disc.cue"}) dir.rename(name, into + "/" + name);
+}
+
 bool simulatedTestWrite(const OpticalDrive& drive) {
   if (drive.testWrite) return *drive.testWrite;
   static const QStringList simulating = {"cd-r", "cd-rw", "dvd-r", "dvd-rw"};

@@ -18,6 +18,8 @@ void AudioDiscImage::Clear() {
 }
 
 bool AudioDiscImage::AddTrack(const QString& wavPath, long) {
+  // A CD numbers its tracks 1 to 99.
+  if (tracks_.size() >= kMaxAudioTracks) return false;
   const auto bytes = cdAudioDataBytes(wavPath);
   if (!bytes || *bytes <= 0) return false;
   tracks_.append(QFileInfo(wavPath).absoluteFilePath());
@@ -37,6 +39,8 @@ long AudioDiscImage::TotalBlocks() const {
 bool AudioDiscImage::WriteDisc(DiscDevice* device) {
   if (!device || tracks_.isEmpty()) return false;
   device->RefreshDisc(false);
+  // Refused before anything starts: the disc would end in the middle of a track.
+  if (TotalBlocks() > device->FreeBlocks(false)) return false;
   AudioWriteRequest request;
   request.device = device->index();
   request.tracks = tracks_;

@@ -1,5 +1,7 @@
 #include "burn_audio.h"
 
+#include "vantiro/core/drive_registry.h"
+
 #include "vantiro/dvdenginex/engine_codes.h"
 #include "wav_format.h"
 
@@ -116,14 +118,6 @@ void writeCueBin(const QString& folder, std::vector<std::unique_ptr<WavBlockSour
   finalStatus = PS::Complete;
 }
 
-void ejectCueBin(const QString& folder) {
-  QDir dir(folder);
-  if (!dir.exists("disc.bin") && !dir.exists("disc.cue")) return;
-  int n = 1;
-  while (dir.exists(QString("ejected/%1").arg(n))) ++n;
-  const QString into = QString("ejected/%1").arg(n);
-  dir.mkpath(into);
-  for (const char* name : {"disc.bin", "disc.cue"}) dir.rename(name, into + "/" + name);
-}
+void ejectCueBin(const QString& folder) { core::ejectAudioRecorder(folder); }
 
 }  // namespace vantiro::dvdenginex

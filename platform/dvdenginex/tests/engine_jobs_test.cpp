@@ -313,6 +313,26 @@ TEST_F(Jobs, AudioTracksNeedCdFormatAndTheirBlocksIncludeThePauses) {
   EXPECT_FALSE(audio->WriteDisc(engine->Device(0)));  // nothing to write
 }
 
+TEST_F(Jobs, AudioImagesStopAtNinetyNineTracksAndAtTheDiscsFreeBlocks) {
+  AudioDiscImage* audio = engine->CreateAudioImage();
+  writeFile(dir.filePath("t.wav"), wav(44100, 2, 16, 2352 * 75));
+  for (int i = 1; i <= 99; ++i) ASSERT_TRUE(audio->AddTrack(dir.filePath("t.wav"), 0)) << i;
+  EXPECT_FALSE(audio->AddTrack(dir.filePath("t.wav"), 0)) << "a CD numbers its tracks up to 99";
+  EXPECT_EQ(audio->tracks().size(), 99);
+
+  // One four-second track after its pause: 450 blocks.
+  audio->Clear();
+  ASSERT_TRUE(audio->AddTrack(dir.filePath("t.wav"), 0));
+  for (long free : {449L, 450L}) {
+    FakeMedium medium = FakeMedium::blank(MediaType::CdR, 1000);
+    medium.freeAudioBlocks = free;
+    fake->setMedium(0, medium);
+    EXPECT_EQ(audio->WriteDisc(engine->Device(0)), free >= 450) << free;
+    ASSERT_TRUE(waitForJobEnd(*engine));
+  }
+  EXPECT_EQ(fake->audioWrites().size(), 1);
+}
+
 TEST_F(Jobs, DestroyingTheEngineEndsAHeldJobAndAWaitingQuestion) {
   fake->setWriteScript(FakeScripts::heldWrite());
   ASSERT_TRUE(image->WriteDisc(engine->Device(0)));

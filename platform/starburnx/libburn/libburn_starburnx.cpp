@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -26,7 +29,8 @@ using burndrive::MediumInfo;
 namespace Profile = burndrive::Profile;
 
 constexpr std::int64_t kBlock = 2048;
-constexpr std::int32_t kGrabStep = 16;  // 32 KiB
+constexpr std::int32_t kGrabStep = 16;    // 32 KiB read at a time
+constexpr std::int32_t kGrabChunk = 1024;  // 2 MiB written at a time
 
 QString failureText(const BurnFailure& failure, const QString& fallback) {
   QString text = failure.message.isEmpty() ? fallback : failure.message;
@@ -141,6 +145,8 @@ class Engine : public StarBurnXEngine {
 };
 
 // The image of a DVD-Video compilation, block by block, for the drive layer.
+// It counts what the write has taken, so the burn can tell how full the
+// write buffer between the image and the disc is.
 class StreamSource : public burndrive::BlockSource {
  public:
   explicit StreamSource(mastering::ImageStream stream) : stream_(std::move(stream)) {}
@@ -148,17 +154,36 @@ class StreamSource : public burndrive::BlockSource {
   bool read(std::int64_t index, std::int32_t count, std::byte* out) override {
     try {
       stream_.read(static_cast<std::uint64_t>(index), static_cast<std::uint32_t>(count), out);
-      return true;
     } catch (const mastering::MasteringError& error) {
       failure_ = {QString::fromStdString(error.path()), QString::fromStdString(error.what())};
       return false;
     }
+    taken_ = std::max<std::int64_t>(taken_, index + count);
+    largestRead_ = std::max(largestRead_.load(), count);
+    if (onRead_) onRead_();
+    return true;
   }
   Failure failure() const override { return failure_; }
+
+  // Runs on the writing thread after each read.
+  void setOnRead(std::function<void()> onRead) { onRead_ = std::move(onRead); }
+  void setWritten(std::int64_t blocks) { written_ = blocks; }
+  // Blocks taken from the image and not yet written, against the largest
+  // piece the write buffer takes at once (its size); whole percent.
+  int bufferPercent() const {
+    const std::int64_t size = largestRead_;
+    if (size <= 0) return 0;
+    const std::int64_t waiting = std::max<std::int64_t>(0, taken_ - written_);
+    return static_cast<int>(std::min<std::int64_t>(100, waiting * 100 / size));
+  }
 
  private:
   mastering::ImageStream stream_;
   Failure failure_;
+  std::function<void()> onRead_;
+  std::atomic<std::int64_t> taken_{0};
+  std::atomic<std::int64_t> written_{0};
+  std::atomic<std::int32_t> largestRead_{0};
 };
 
 // What a job's worker leaves for the calling thread.
@@ -219,8 +244,31 @@ class Burner : public StarBurnDvdVideoBurner {
     std::shared_ptr<StreamSource> shared(std::move(source));
     runner_.start(
         [this, device, shared, options, outcome](core::JobContext& job) {
+          // The buffer's fill, each time it changes: when the image is read
+          // into it (on libburn's thread) and as the disc takes it.
+          std::atomic<int> buffer{-1};
+          auto reportBuffer = [&] {
+            const int percent = shared->bufferPercent();
+            if (buffer.exchange(percent) != percent) job.report([this, percent] { emit OnBuffer(percent); });
+          };
+          shared->setOnRead(reportBuffer);
+          // A file drive's file is written into the page cache and synced once
+          // at the end; starting the disk on what is written as the burn goes
+          // on leaves that sync little to do.
+          const int mediumFile = device->isSimulated() && !options.simulate
+                                 ? ::open(QFile::encodeName(device->entry().path).constData(), O_RDONLY | O_CLOEXEC)
+                                 : -1;
+          std::int64_t startedBytes = 0;
           int reported = -1;
           auto status = [&](const burndrive::OperationStatus& s) {
+            if (s.phase == burndrive::OperationStatus::Phase::Writing) {
+              shared->setWritten(s.done);
+              reportBuffer();
+              if (mediumFile >= 0 && s.done * kBlock > startedBytes) {
+                ::sync_file_range(mediumFile, startedBytes, s.done * kBlock - startedBytes, SYNC_FILE_RANGE_WRITE);
+                startedBytes = s.done * kBlock;
+              }
+            }
             const int percent = std::min(99, s.percent());
             if (s.phase == burndrive::OperationStatus::Phase::Writing && percent > reported) {
               reported = percent;
@@ -234,6 +282,8 @@ class Burner : public StarBurnDvdVideoBurner {
                                                                            : ErrorNumber::WriteFailed;
             outcome->description = failureText(failure, QStringLiteral("The disc could not be written."));
           }
+          if (mediumFile >= 0) ::close(mediumFile);
+          shared->setOnRead({});
           if (outcome->number == ErrorNumber::None) job.report([this] { emit OnProgress(100, 0); });
         },
         [] {});
@@ -269,7 +319,7 @@ class Grabber : public StarBurnDataGrabber {
     if (!RegistryDrive::hasData(*device, medium))
       throw StarBurnError(ErrorNumber::NoData, QStringLiteral("The disc holds no data."));
     auto file = std::make_shared<QFile>(imagePath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
       throw StarBurnError(ErrorNumber::WriteFailed,
                           QStringLiteral("Cannot write %1: %2").arg(imagePath, file->errorString()));
 
@@ -278,34 +328,65 @@ class Grabber : public StarBurnDataGrabber {
     runner_.start(
         [this, device, file, outcome, ignoreBad, imagePath](core::JobContext& job) {
           const std::int64_t total = RegistryDrive::readableCapacity(*device);
-          std::vector<std::byte> buffer(std::size_t(kGrabStep) * kBlock);
           auto read = [&](std::int64_t lba, std::int32_t count, std::byte* out) {
             if (readFailure_ && readFailure_(lba, count)) return false;
             return device->read(lba, count, out);
           };
+          // Two chunks: one is written on the writer while the next is read.
+          std::vector<std::byte> chunks[2];
+          for (auto& chunk : chunks) chunk.resize(std::size_t(kGrabChunk) * kBlock);
+          int current = 0;
+          std::int32_t filled = 0;  // blocks read into the current chunk
+          std::atomic<bool> writeFailed{false};
+          qint64 written = 0;
+          core::JobThread writer;  // declared last: joined before what it uses goes
+          auto writeChunk = [&] {
+            const qint64 bytes = qint64(filled) * kBlock;
+            const std::byte* data = chunks[current].data();
+            // Waits for the other chunk's write, so that chunk can be read into next.
+            writer.start([&file, &writeFailed, data, bytes, offset = written] {
+              if (file->write(reinterpret_cast<const char*>(data), bytes) != bytes) {
+                writeFailed = true;
+                return;
+              }
+              // The disk starts on the chunk now, so the closing fsync finds little left.
+              ::sync_file_range(file->handle(), offset, bytes, SYNC_FILE_RANGE_WRITE);
+            });
+            written += bytes;
+            current = 1 - current;
+            filled = 0;
+          };
+          auto failWrite = [&] {
+            writer.join();
+            outcome->number = ErrorNumber::WriteFailed;
+            outcome->description = QStringLiteral("Cannot write %1: %2").arg(imagePath, file->errorString());
+          };
+
           int reported = -1;
           std::int64_t zeroed = 0;
           for (std::int64_t lba = 0; lba < total && !job.isCancelled(); lba += kGrabStep) {
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kGrabStep, total - lba));
-            if (!read(lba, count, buffer.data())) {
+            std::byte* step = chunks[current].data() + std::size_t(filled) * kBlock;
+            if (!read(lba, count, step)) {
               if (!ignoreBad) {
+                writeChunk();  // what was read before the failure is the caller's
+                writer.join();
                 outcome->number = ErrorNumber::ReadFailed;
                 outcome->description = QStringLiteral("The disc cannot be read at block %1.").arg(lba);
                 return;
               }
               for (std::int32_t i = 0; i < count; ++i) {
-                std::byte* block = buffer.data() + std::size_t(i) * kBlock;
+                std::byte* block = step + std::size_t(i) * kBlock;
                 if (!read(lba + i, 1, block)) {
                   std::fill(block, block + kBlock, std::byte{0});
                   ++zeroed;
                 }
               }
             }
-            const qint64 bytes = qint64(count) * kBlock;
-            if (file->write(reinterpret_cast<const char*>(buffer.data()), bytes) != bytes) {
-              outcome->number = ErrorNumber::WriteFailed;
-              outcome->description = QStringLiteral("Cannot write %1: %2").arg(imagePath, file->errorString());
-              return;
+            filled += count;
+            if (filled + kGrabStep > kGrabChunk || lba + count >= total) {
+              writeChunk();
+              if (writeFailed) return failWrite();
             }
             const int percent = int((lba + count) * 100 / total);
             if (percent > reported) {
@@ -313,11 +394,8 @@ class Grabber : public StarBurnDataGrabber {
               job.report([this, percent] { emit OnProgress(percent, 0); });
             }
           }
-          if (!file->flush() || ::fsync(file->handle()) != 0) {
-            outcome->number = ErrorNumber::WriteFailed;
-            outcome->description = QStringLiteral("Cannot write %1: %2").arg(imagePath, file->errorString());
-            return;
-          }
+          writer.join();
+          if (writeFailed || !file->flush() || ::fsync(file->handle()) != 0) return failWrite();
           if (zeroed > 0) qInfo("Grab: %lld unreadable blocks written as zeros", static_cast<long long>(zeroed));
           if (reported < 100) job.report([this] { emit OnProgress(100, 0); });
         },

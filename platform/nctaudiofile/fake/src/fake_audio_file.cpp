@@ -40,17 +40,24 @@ class FakeAudioFile : public AudioFile {
 
   void SetOutputWav(int rate, int channels, int bits) override {
     record(QStringLiteral("SetOutputWav(%1)").arg(args({n(rate), n(channels), n(bits)})));
+    wav_ = WavFormat{rate, channels, bits};
   }
   void SetOutputMp2(int rate, int kbit, int channels) override {
     record(QStringLiteral("SetOutputMp2(%1)").arg(args({n(rate), n(kbit), n(channels)})));
+    wav_.reset();
   }
   void SetOutputMp3(int rate, int kbit, int channels) override {
     record(QStringLiteral("SetOutputMp3(%1)").arg(args({n(rate), n(kbit), n(channels)})));
+    wav_.reset();
   }
   void SetOutputOgg(int rate, int channels, int kbit, int minKbit, int maxKbit, int quality) override {
     record(QStringLiteral("SetOutputOgg(%1)").arg(args({n(rate), n(channels), n(kbit), n(minKbit), n(maxKbit), n(quality)})));
+    wav_.reset();
   }
-  void SetOutputWma(int profile) override { record(QStringLiteral("SetOutputWma(%1)").arg(profile)); }
+  void SetOutputWma(int profile) override {
+    record(QStringLiteral("SetOutputWma(%1)").arg(profile));
+    wav_.reset();
+  }
 
   void Create(const QString& path, int flags) override {
     record(QStringLiteral("Create(%1)").arg(args({path, n(flags)})));
@@ -76,7 +83,10 @@ class FakeAudioFile : public AudioFile {
       c_.closed[path_] = true;
       if (c_.writeFiles) {
         QFile out(path_);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(c_.written[path_]);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+          if (c_.wavHeaders && wav_) out.write(wavHeader(*wav_, c_.written[path_].size()));
+          out.write(c_.written[path_]);
+        }
       }
     }
     reset();
@@ -101,7 +111,23 @@ class FakeAudioFile : public AudioFile {
     if (result == FakeResult::Throws) throw AudioFileError(failure, "scripted failure");
   }
 
+  struct WavFormat {
+    int rate, channels, bits;
+  };
+  static QByteArray wavHeader(const WavFormat& f, qsizetype dataBytes) {
+    const auto le = [](quint32 value, int bytes) {
+      QByteArray b;
+      for (int i = 0; i < bytes; ++i) b.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+      return b;
+    };
+    const quint32 align = quint32(f.channels * f.bits / 8);
+    return "RIFF" + le(quint32(36 + dataBytes), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(quint32(f.channels), 2) +
+           le(quint32(f.rate), 4) + le(quint32(f.rate) * align, 4) + le(align, 2) + le(quint32(f.bits), 2) + "data" +
+           le(quint32(dataBytes), 4);
+  }
+
   FakeAudioComponent& c_;
+  std::optional<WavFormat> wav_;  // the last output set up was a WAV
   FakeSource source_;
   QString path_;
   bool reading_ = false;

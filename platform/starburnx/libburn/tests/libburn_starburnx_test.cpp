@@ -1,6 +1,7 @@
 // The kit on stdio: file drives: the drive table, a DVD-Video burn checked by
 // lsdvd against the mastering library's own image, refusals that leave the
 // medium alone, and grabs with and without unreadable blocks.
+#include "ostrevane/ostrevane.h"
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/mastering/dvd_video.h"
 #include "vantiro/mastering/image_stream.h"
@@ -11,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -94,6 +97,25 @@ class LibburnKit : public ::testing::Test {
     core::DriveRegistry::instance().reload();
   }
   static QString videoTs() { return dir_->filePath("authored/Video_Ts"); }
+
+  // The medium holds the mastering library's image of the same folder, equal
+  // but for the time stamps of the two writings; its size in bytes.
+  qint64 expectMediumHoldsImageOf(const QString& folder, const QString& label) {
+    mastering::ImageSettings settings;
+    settings.fileSystems = mastering::kIso9660 | mastering::kUdf;
+    settings.volumeLabel = label.toStdString();
+    settings.dvdVideo = true;
+    mastering::ImageStream stream(mastering::makeDvdVideoCompilation(folder.toStdString()), settings);
+    const QString reference = media.filePath("reference.iso");
+    mastering::writeImageFile(stream, reference.toStdString());
+    const QByteArray expected = readFile(reference);
+    const QByteArray burned = readFile(dvdr(), expected.size());
+    EXPECT_EQ(burned.size(), expected.size());
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < std::min(burned.size(), expected.size()); ++i) differing += burned[i] != expected[i];
+    EXPECT_LT(differing, 400);
+    return expected.size();
+  }
   QString dvdr() const { return media.filePath("dvdr.iso"); }
 
   static QTemporaryDir* dir_;
@@ -158,21 +180,7 @@ TEST_F(LibburnKit, ABurnWritesTheDvdVideoImageAndAGrabCopiesItBack) {
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
   EXPECT_EQ(percents.last(), 100);
 
-  // The medium holds the mastering library's image of the same folder.
-  mastering::ImageSettings settings;
-  settings.fileSystems = mastering::kIso9660 | mastering::kUdf;
-  settings.volumeLabel = "MY_MOVIE";
-  settings.dvdVideo = true;
-  mastering::ImageStream stream(mastering::makeDvdVideoCompilation(videoTs().toStdString()), settings);
-  const QString reference = media.filePath("reference.iso");
-  mastering::writeImageFile(stream, reference.toStdString());
-  const QByteArray expected = readFile(reference);
-  const QByteArray burned = readFile(dvdr(), expected.size());
-  ASSERT_EQ(burned.size(), expected.size());
-  // Equal but for the time stamps of the two writings.
-  qsizetype differing = 0;
-  for (qsizetype i = 0; i < burned.size(); ++i) differing += burned[i] != expected[i];
-  EXPECT_LT(differing, 400);
+  const qint64 imageSize = expectMediumHoldsImageOf(videoTs(), "MY_MOVIE");
   QString out;
   ASSERT_EQ(run("isoinfo", {"-d", "-i", dvdr()}, &out), 0) << out.toStdString();
   EXPECT_TRUE(out.contains("Volume id: MY_MOVIE")) << out.toStdString();
@@ -196,7 +204,7 @@ TEST_F(LibburnKit, ABurnWritesTheDvdVideoImageAndAGrabCopiesItBack) {
   const QString copy = media.filePath("copy.iso.part");
   grabber->Grab(1, copy);
   EXPECT_EQ(readFile(copy), readFile(dvdr(), QFileInfo(copy).size()));
-  EXPECT_GE(QFileInfo(copy).size(), expected.size());
+  EXPECT_GE(QFileInfo(copy).size(), imageSize);
   ASSERT_FALSE(grabbed.isEmpty());
   EXPECT_EQ(grabbed.last(), 100);
   ASSERT_EQ(run("lsdvd", {"-c", copy}, &out), 0) << out.toStdString();
@@ -329,4 +337,79 @@ TEST_F(LibburnKit, AGrabReleasesTheDriveForABurnOfTheSameDisc) {
   burner->Burn(false, "AGAIN", "n", "n");
   QString out;
   ASSERT_EQ(run("lsdvd", {"-c", media.filePath("plus.iso")}, &out), 0) << out.toStdString();
+}
+
+namespace {
+
+int noProgress(double, double, const char16_t*) { return 0; }
+
+// The files of the disc's VIDEO_TS folder as "NAME start blocks", by start.
+QStringList videoTsExtents(const QString& disc) {
+  QString out;
+  EXPECT_EQ(run("isoinfo", {"-l", "-i", disc}, &out), 0) << out.toStdString();
+  const QString listing = out.section("Directory listing of /VIDEO_TS/", 1).section("Directory listing of", 0, 0);
+  static const QRegularExpression line(R"((\d+) \w{3} [ \d]\d \d{4} \[\s*(\d+) \d+\]\s+(\w+\.\w+))");
+  QList<std::pair<qint64, QString>> files;
+  for (auto it = line.globalMatch(listing); it.hasNext();) {
+    const auto m = it.next();
+    const qint64 blocks = (m.captured(1).toLongLong() + 2047) / 2048;
+    files.append({m.captured(2).toLongLong(), QString("%1 %2 %3").arg(m.captured(3)).arg(m.captured(2)).arg(blocks)});
+  }
+  std::sort(files.begin(), files.end());
+  QStringList sorted;
+  for (const auto& file : files) sorted << file.second;
+  return sorted;
+}
+
+}  // namespace
+
+// A folder our own authoring engine made from a tiny MPEG-2 stream burns as the
+// mastering library lays it out, its files in DVD order one after the other;
+// the write buffer's fill is reported on the calling thread while Burn runs.
+TEST_F(LibburnKit, AnEngineMadeFolderBurnsWhileTheBufferFillIsReported) {
+  const QString folder = media.filePath("engine/VIDEO_TS");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  {
+    CTolvaringAPI authoring;
+    ASSERT_EQ(authoring.SetOutputDir(folder.toStdU16String().c_str()), 0);
+    ASSERT_GT(authoring.AddTitle(dir_->filePath("clip.mpg").toStdU16String().c_str(), 1, nullptr), 0);
+    ASSERT_EQ(authoring.Build(noProgress), 0);
+  }
+  std::unique_ptr<StarBurnXEngine> engine(kit.createEngine(nullptr));
+  std::unique_ptr<StarBurnDvdVideoBurner> burner(kit.createDvdVideoBurner(nullptr));
+  bool burning = false;
+  bool outsideBurn = false;
+  QList<int> buffer;
+  QObject::connect(burner.get(), &StarBurnDvdVideoBurner::OnBuffer, [&](int percent) {
+    outsideBurn = outsideBurn || !burning || QThread::currentThread() != qApp->thread();
+    buffer << percent;
+  });
+  burner->setDrive(engine->Drives().Item(0));
+  burner->setVideoTsFolder(folder);
+  burning = true;
+  burner->Burn(false, "ENGINE", "n", "n");
+  burning = false;
+  QTest::qWait(20);  // anything raised late would arrive now
+
+  ASSERT_FALSE(buffer.isEmpty());
+  EXPECT_FALSE(outsideBurn);
+  EXPECT_TRUE(buffer.contains(100)) << "the image read into the buffer fills it";
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](int p) { return p >= 0 && p <= 100; }));
+
+  expectMediumHoldsImageOf(folder, "ENGINE");
+  QString out;
+  ASSERT_EQ(run("lsdvd", {"-c", dvdr()}, &out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("Title: 01")) << out.toStdString();
+  ASSERT_EQ(run("udfinfo", {dvdr()}, &out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("label=ENGINE")) << out.toStdString();
+
+  const QStringList files = videoTsExtents(dvdr());
+  QStringList names;
+  for (const QString& file : files) names << file.section(' ', 0, 0);
+  EXPECT_EQ(names, QStringList({"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB", "VTS_01_0.BUP"}));
+  for (qsizetype i = 1; i < files.size(); ++i) {
+    EXPECT_EQ(files[i].section(' ', 1, 1).toLongLong(),
+              files[i - 1].section(' ', 1, 1).toLongLong() + files[i - 1].section(' ', 2, 2).toLongLong())
+        << files.join(", ").toStdString();
+  }
 }

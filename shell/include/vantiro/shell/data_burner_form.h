@@ -52,6 +52,8 @@ struct DataBurnerProfile {
   bool contextMenu = true;
   // A recorder change refreshes the compilation views and the space status.
   bool refreshOnRecorderChange = true;
+  // The device list holds every drive the engine reports, not only recorders.
+  bool listsEveryDevice = false;
 };
 
 // The master of the data-burner family: the recorder and speed lists, the
@@ -174,6 +176,9 @@ class DataBurnerForm : public ProjectForm, public DataDiscForm {
   virtual void showSpaceStatus();
   // Bytes a disc write of the compilation needs.
   virtual double requiredBytes() const;
+  // The engine's progress and error events of a write.
+  virtual void onProgress(int totalPercent, int track, int trackPercent, int status);
+  virtual void onErrorOccurred(const dvdenginex::EngineError& error);
 
   // ---- routines the members share ----
   bool loadDevices();
@@ -187,7 +192,8 @@ class DataBurnerForm : public ProjectForm, public DataDiscForm {
   // Checks that the disc takes `required` bytes (the compilation's when not given).
   bool CheckWriteDisc(std::optional<double> required = std::nullopt);
   void showBurnStatus();
-  void finishBurn();
+  // The end of every job; members that clean up after their jobs add to it.
+  virtual void finishBurn();
   // Puts the settings of an image-file burn and starts it.
   void startImageFileBurn(const QString& path);
   BurnStatusDialog* statusDialog() const;
@@ -233,10 +239,8 @@ class DataBurnerForm : public ProjectForm, public DataDiscForm {
   void onItemRenamed(const dvdenginex::ImageItem& item);
   void onFileListed(const dvdenginex::ImageItem& item);
   void onConfirmRequest(const QString& text, bool& answer);
-  void onProgress(int totalPercent, int track, int trackPercent, int status);
   void onTrackReading(int track, long number, const QString& text);
   void onFileWarning(const dvdenginex::FileProblemInfo& problem, bool& continueWriting);
-  void onErrorOccurred(const dvdenginex::EngineError& error);
   void onVerifyStarted(int fileCount);
   void onVerifyItem(const dvdenginex::ImageItem& item, int result, int current, int total);
   void onVerifyFinished(int verified, int matched);

@@ -22,6 +22,18 @@ std::optional<qint64> GetDriveFreeSpace(const QString& drive);
 // (which must exist), as `df` shows them in its "Avail" column.
 std::optional<qint64> GetPathFreeSpace(const QString& path);
 
+// The size and label of the volume on a drive's disc.
+struct DriveVolumeInfo {
+  qint64 totalBytes = 0;
+  QString label;
+};
+
+// The volume of the disc in a lettered drive (`drive` as GetDriveFreeSpace
+// takes it). A mounted disc answers from its file system; any other disc,
+// "stdio:" drives too, from its volume descriptors read through the drive.
+// Nothing when the drive is unknown, empty or holds no readable volume.
+std::optional<DriveVolumeInfo> GetDriveVolumeInfo(const QString& drive);
+
 // The drive letter of a path, one character without colon: for "D:\..."
 // the letter when the drive registry knows it, for a Linux path the letter
 // of the optical drive whose disc holds it. Linux paths on other file

@@ -108,6 +108,9 @@ class VideoListForm : public shell::ProjectForm {
   // hourglass) or leaves (true: the reverse, "Conversion Complete: " and the
   // folder, the sound, the power-off of a job that ran) the converting state.
   virtual void finishConversion(bool isDone);
+  // The idle half of finishConversion without its completion text, sound and
+  // power-off: status dialog unloaded, main window shown, list enabled.
+  void leaveConverting();
   // The run-time error step: the job is cancelled and the error reported.
   void failWithError();
 

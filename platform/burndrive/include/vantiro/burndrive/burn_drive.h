@@ -33,6 +33,11 @@
 // - an erase blanks the medium (libburn cannot blank a file);
 // - stdio: drives refuse CD audio, as libburn does.
 // "cuebin:" recorders are no libburn drives: open() refuses them.
+namespace burn {
+struct burn_disc;
+struct burn_write_opts;
+}  // namespace burn
+
 namespace vantiro::burndrive {
 
 // Why an operation failed. Kinds follow what the caller must tell the user.
@@ -101,6 +106,12 @@ class BurnDrive {
   // tracks do not fit, or the options do not suit drive and medium.
   bool write(const QList<WriteTrack>& tracks, const WriteOptions& options, const StatusCallback& status,
              BurnFailure* failure);
+  // Writes the session a CUE sheet describes, read by libburn's own reader
+  // of CUE sheets: AUDIO or MODE1/2048 tracks (not mixed) from BINARY files
+  // found where the FILE lines say, so callers hand over a sheet whose FILE
+  // lines hold paths they have checked. Refused, run and recorded as write().
+  bool writeCueSheet(const QString& cuePath, const WriteOptions& options, const StatusCallback& status,
+                     BurnFailure* failure);
   // Overwrites blocks in place; overwritable media and stdio: drives only.
   bool rewrite(std::int64_t lba, const std::byte* data, std::int64_t blocks, BurnFailure* failure);
   // Blanks the medium: CD-RW and DVD-RW through libburn's blanking; DVD+RW,
@@ -123,11 +134,19 @@ class BurnDrive {
 
  private:
   BurnDrive(std::shared_ptr<BurnLibrary> library, core::OpticalDrive entry);
-  bool simulatedWrite(const QList<WriteTrack>& tracks, const WriteOptions& options, const StatusCallback& status,
-                      BurnFailure* failure);
+  // Refuses a write of `blocks` sectors that drive and medium cannot take.
+  bool checkWrite(std::int64_t blocks, bool audio, const WriteOptions& options, BurnFailure* failure) const;
+  // Runs a write on a stdio: drive's simulated medium and records its new state.
+  bool simulatedWrite(const WriteOptions& options, const std::function<bool(std::int64_t)>& run, BurnFailure* failure);
   std::int64_t startBlockFor(const MediumInfo& medium, const WriteOptions& options) const;
   bool runWrite(const QList<WriteTrack>& tracks, const WriteOptions& options, std::int64_t startBlock,
                 const StatusCallback& status, BurnFailure* failure);
+  burn::burn_write_opts* writeOptions(const WriteOptions& options, std::int64_t startBlock) const;
+  // Writes the disc libburn was given and waits for its end.
+  bool runDisc(burn::burn_write_opts* opts, burn::burn_disc* disc, bool audio, std::int64_t blocks,
+               const WriteOptions& options, std::int64_t startBlock, const StatusCallback& status,
+               BurnFailure* failure, const std::function<void()>& closeSources,
+               const std::function<bool(BurnFailure*)>& sourceFailed);
   bool eraseByOverwrite(bool quick, const StatusCallback& status, BurnFailure* failure);
   BurnFailure deviceFailure(std::uint64_t mark, const QString& fallback) const;
 

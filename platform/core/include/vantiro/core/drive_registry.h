@@ -63,6 +63,12 @@ VirtualDriveList parseVirtualDrives(const QString& text);
 // option, else what real media of that type allow.
 bool simulatedTestWrite(const OpticalDrive& drive);
 
+// A virtual audio recorder's disc is the pair <folder>/disc.bin and disc.cue:
+// it holds one once either is there. Ejecting moves the pair into
+// <folder>/ejected/<n>/ (the next free n), which leaves the recorder blank.
+bool audioRecorderHoldsDisc(const QString& folder);
+void ejectAudioRecorder(const QString& folder);
+
 // The usual capacity of a medium type in 2048-byte blocks (0 for "none" and unknown types).
 qint64 defaultCapacityBlocks(const QString& mediaType);
 

@@ -18,7 +18,7 @@ class AudioDiscImage : public QObject {
  public:
   void Clear();
   // Appends a WAV file in CD format (PCM, 44 100 Hz, 16 bits, 2 channels) as
-  // the next track; false for any other file. The second argument is kept
+  // the next track; false for any other file and for a 100th track. The second argument is kept
   // for the callers and has no effect.
   bool AddTrack(const QString& wavPath, long flags);
   // Blocks the tracks take: their audio rounded up to whole blocks and to at
@@ -39,6 +39,8 @@ class AudioDiscImage : public QObject {
   void setWriteMode(long value) { settings_.WriteMode = value; }
 
   // Starts the write; true when started (then as DataDiscImage::WriteDisc).
+  // False, with nothing started, when the tracks take more audio blocks than
+  // the loaded disc has free.
   bool WriteDisc(DiscDevice* device);
   // Stops this image's running write (status 10 follows); nothing happens when none runs.
   void Abort();

@@ -129,6 +129,7 @@ constexpr long kAudioBlockBytes = 2352;
 constexpr long kAudioBlocksPerSecond = 75;
 constexpr long kAudioPregapBlocks = 150;  // the two-second pause before each track
 constexpr long kMinimumTrackBlocks = 300;  // four seconds: the shortest track a CD allows
+constexpr long kMaxAudioTracks = 99;        // tracks a CD can number
 
 // Speeds are kB/s (1000 bytes); the "x" factor depends on the medium family.
 double speedFactorFor(long mediaType, long speedKBps);

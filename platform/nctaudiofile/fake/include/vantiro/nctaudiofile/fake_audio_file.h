@@ -60,6 +60,9 @@ class FakeAudioComponent {
   // Runs after each ReadData that returned data: the source path and the block index.
   std::function<void(const QString& path, int block)> afterBlock;
   bool writeFiles = true;
+  // With writeFiles: a WAV output (SetOutputWav) is written as a WAV file,
+  // its header first, so readers of WAV files take it.
+  bool wavHeaders = false;
 
   QStringList calls;
   int objectsCreated = 0;

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "vantiro/video/dvd_video_burning.h"
+#include "vantiro/video/video_list_form.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace vantiro::video {
+
+// Makes the DVD-Video authoring control the DVD maker places on itself: the
+// registered control in the program, a recording stand-in with the same
+// members in tests. Nothing when it cannot be made.
+using AuthoringControlFactory = std::function<QObject*(QWidget* parent)>;
+AuthoringControlFactory realAuthoringControlFactory();
+
+// The DVD maker: the user lists clips in playing order and presses Convert.
+// The job puts every clip on one timeline and converts it into one MPEG-2
+// stream in the work folder, has the authoring control build a VIDEO_TS
+// folder with a chapter at each clip from it, and burns that folder with the
+// burning core. The stages nest: the authoring runs inside the conversion's
+// completion event, the burn inside the authoring control's completion
+// event; each step checks afterwards that the form is still there.
+class FormVideoDVDConverter : public VideoListForm {
+  Q_OBJECT
+ public:
+  static constexpr const char* kFormName = "FormVideoDVDConverter";
+  static constexpr int kMaxMinutes = 135;
+  static constexpr const char* kProgId = "MORVECAST.morvecastCtrl.1";
+
+  FormVideoDVDConverter(shell::ShellApi& shell, VideoEditFactory makeVideoEdit,
+                        AuthoringControlFactory makeAuthoring, QWidget* parent = nullptr);
+  ~FormVideoDVDConverter() override;
+
+  // Controls.
+  QCheckBox* CheckSettings = nullptr;
+  QLabel* Label1 = nullptr;
+  QComboBox* ComboOutputType = nullptr;
+  QLabel* LabelMoreInfo = nullptr;
+  QLabel* txtVideoDir = nullptr;
+  QPushButton* btnSelectFile = nullptr;
+  QComboBox* cmbDrives = nullptr;
+  QComboBox* cmbWriteSpeeds = nullptr;
+  QPushButton* btnRefreshDrive = nullptr;
+  QCheckBox* chkdoubleLayer = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* TextDiscName = nullptr;
+  QRadioButton* OptionResizeToFit = nullptr;
+  QRadioButton* OptionNoResize = nullptr;
+  QObject* morvecast1 = nullptr;
+
+  // The burning half.
+  DvdVideoBurning* burning() const { return burning_; }
+
+  qint16 mTotalMinutes = 0;
+  qint16 mTotalSeconds = 0;
+  bool flgConvertError = false;
+  bool flgJobEnded = false;
+
+  void Convert() override;
+  void Remove() override;
+  void RemoveAll() override;
+  void Cancel() override;
+  void burnDisc() override;
+  void refreshDrives();
+  void dropFiles(const QStringList& paths) override;
+
+  qint16 getVideoTimeTotal();
+  double getVideoTotalSize() const;
+  void SetTimeFormat(double seconds);
+  void updateVideoTime();
+  void EnableForm(bool on);
+
+  // Shows or hides the settings panel as the check box says.
+  void CheckSettings_Click();
+  // The work-folder picker behind "Browse".
+  void btnSelectFile_Click();
+  // A row dragged within the list and dropped on the row `target` (0-based):
+  // a copy goes in at the target's index, then the dragged row is removed.
+  void moveRow(int dragged, int target);
+
+  // The chapter starts of one title made of clips of these durations: 0, the
+  // start of every following clip and a mark one second before the end, at
+  // most 99 of them, none less than two seconds after the one before.
+  static QList<float> chapterMarks(const QList<double>& durations);
+
+  // Called with the work folder when a job ends, before its files are
+  // removed (tests take the authored folder here).
+  std::function<void(const QString& workFolder)> beforeCleanUp;
+  // The free bytes of the file system of a folder (a seam for tests).
+  static std::function<std::optional<qint64>(const QString&)>& freeSpaceOf();
+
+ protected:
+  void onLoad() override;
+  void onQueryUnload(bool& cancel, forms::UnloadMode mode) override;
+  void onUnload(bool& cancel) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void conversionComplete() override;
+  QString failedVideoType() const override;
+
+ private slots:
+  void morvecast1_TotalProcessing(double iCurrentPos, double iOverallPos);
+  void morvecast1_OnCompleted();
+
+ private:
+  void placeControls();
+  void startMakingDVD();
+  bool writeOutputSettings();
+  void failConversionStart();
+  void failAuthoring();
+  void cleanUpWorkFolder();
+
+  DvdVideoBurning* burning_ = nullptr;
+  QString mTempFolder;
+  QString mOutputName;
+  QList<double> mClipDurations;
+  qint16 mStretchMode = 0;
+  bool buildRunning_ = false;
+  QPoint dragStart_;
+};
+
+}  // namespace vantiro::video
