@@ -54,6 +54,23 @@ QString makeImage(const QString& work) {
   return image;
 }
 
+// 20,000 folders of one file each: the tree's cost must follow its folders.
+QString makeFolderImage(const QString& work) {
+  const QString image = QDir(work).filePath("viewer-20k-folders.iso");
+  if (QFileInfo(image).size() > 0) return image;
+  const QString source = QDir(work).filePath("source.txt");
+  mastering::Compilation compilation;
+  for (int i = 0; i < 20000; ++i) {
+    compilation.addFile(QString("/group %1/folder %2/file.txt").arg(i / 200).arg(i).toStdString(), source.toStdString());
+  }
+  mastering::ImageSettings settings;
+  settings.fileSystems = mastering::kIso9660 | mastering::kJoliet;
+  mastering::ImageStream stream(compilation, settings);
+  mastering::writeImageFile(stream, (image + ".part").toStdString());
+  QFile::rename(image + ".part", image);
+  return image;
+}
+
 struct Stats {
   double median, min, max;
 };
@@ -173,6 +190,22 @@ int main(int argc, char** argv) {
     std::printf("| %s | %d | %.3f | %.3f | %.3f | %.1f |\n", qPrintable(key), files, s.median, s.min, s.max,
                 s.median / files * 1e6);
   }
+
+  // Many folders: each one becomes a node of the tree as the listing adds it.
+  const QString folders = makeFolderImage(work);
+  std::vector<double> oursFolders, peerFolders;
+  for (int round = 0; round < std::min(rounds, 3); ++round) {
+    QElapsedTimer clock;
+    clock.start();
+    form->openIsoFilePath(folders);
+    oursFolders.push_back(clock.nsecsElapsed() / 1e9);
+    form->RemoveAll();
+    peerFolders.push_back(sevenZipRun(folders, peerOutput));
+    QFile::remove(peerOutput);
+  }
+  const Stats of = stats(oursFolders), pf = stats(peerFolders);
+  std::printf("\n20,100 folders, 20,000 files: viewer median %.3f s (%.3f .. %.3f), 7z %.3f s; ratio %.2f\n",
+              of.median, of.min, of.max, pf.median, of.median / pf.median);
   forms::forms().unload(form);
   return 0;
 }
