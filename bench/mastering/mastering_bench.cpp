@@ -1,7 +1,7 @@
 // Writes the same tree as an image with our writer and with xorriso, and copies
 // its bytes with cat, in alternating rounds; prints medians, spreads, ratios
-// and peak memory. A second case reads and writes one flat folder of many
-// entries, beside isoinfo reading the same image.
+// and peak memory. A second case writes one flat folder of many entries beside
+// cat of the same files, and reads it beside isoinfo reading the same image.
 #include "vantiro/mastering/image_reader.h"
 #include "vantiro/mastering/image_stream.h"
 
@@ -68,6 +68,30 @@ void makeFlatTree(const std::string& root, int entries) {
     std::ofstream(root + "/entry number " + std::to_string(i) + ".txt") << i;
   }
   std::ofstream(root + "/.complete") << entries << "\n";
+}
+
+struct FileList {
+  std::size_t files = 0;
+  std::uint64_t entries = 0, bytes = 0;
+};
+
+// Every file of the tree, NUL-separated, for cat through xargs; sorted, the
+// order in which the writers place them.
+FileList writeFileList(const std::string& tree, const std::string& list) {
+  FileList out;
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(tree)) {
+    ++out.entries;
+    if (e.is_regular_file() && e.path().filename() != ".complete") {
+      files.push_back(e.path().string());
+      out.bytes += e.file_size();
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::ofstream stream(list, std::ios::binary);
+  for (const auto& f : files) stream << f << '\0';
+  out.files = files.size();
+  return out;
 }
 
 struct Run {
@@ -220,10 +244,16 @@ int main(int argc, char** argv) {
   if (flat > 0) {
     const std::string tree = work + "/flat-" + std::to_string(flat);
     makeFlatTree(tree, flat);
-    std::vector<Contender> writers{{"ours", {self, "--write", tree, image}, "/dev/null", "/dev/null", image, {}}};
+    // cat of every file opens, reads and closes what the writer does: the
+    // cost of the file system calls alone on this machine.
+    const std::string list = work + "/flat.list";
+    writeFileList(tree, list);
+    std::vector<Contender> writers{{"ours", {self, "--write", tree, image}, "/dev/null", "/dev/null", image, {}},
+                                   {"cat", {"xargs", "-0", "cat"}, list, copy, copy, {}}};
     alternate(writers, rounds);
     std::printf("flat folder of %d entries, %d rounds\nwrite:\n", flat, rounds);
     printTable(writers, 0);
+    fs::remove(list);
     spawnAndWait({self, "--write", tree, image}, "/dev/null", "/dev/null");  // apart: our peak memory stays small
     std::vector<Contender> readers{{"ours", {self, "--read", image}},
                                    {"isoinfo", {"isoinfo", "-J", "-f", "-i", image}}};
@@ -241,31 +271,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     makeTree(tree, total);
-    std::vector<std::string> files;
-    std::uint64_t bytes = 0, entries = 0;
-    for (const auto& e : fs::recursive_directory_iterator(tree)) {
-      ++entries;
-      if (e.is_regular_file() && e.path().filename() != ".complete") {
-        files.push_back(e.path().string());
-        bytes += e.file_size();
-      }
-    }
-    // cat takes every file in the order the writers place them: its list comes through xargs.
-    std::sort(files.begin(), files.end());
     const std::string list = work + "/files.list";
-    {
-      std::ofstream out(list, std::ios::binary);
-      for (const auto& f : files) out << f << '\0';
-    }
+    const FileList files = writeFileList(tree, list);
     std::vector<Contender> contenders{
         {"ours", {self, "--write", tree, image}, "/dev/null", "/dev/null", image, {}},
         {"xorriso", {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", image, tree}, "/dev/null", "/dev/null", image, {}},
         {"cat", {"xargs", "-0", "cat"}, list, copy, copy, {}},
     };
     alternate(contenders, rounds);
-    std::printf("tree: %zu files, %llu entries, %.2f GiB; %d rounds\n", files.size(),
-                static_cast<unsigned long long>(entries), bytes / double(1ULL << 30), rounds);
-    printTable(contenders, double(bytes));
+    std::printf("tree: %zu files, %llu entries, %.2f GiB; %d rounds\n", files.files,
+                static_cast<unsigned long long>(files.entries), files.bytes / double(1ULL << 30), rounds);
+    printTable(contenders, double(files.bytes));
     fs::remove(list);
   }
   std::printf("machine load after: %s\n", loadAverage().c_str());

@@ -173,7 +173,9 @@ void Compilation::addFolderContents(Entry& folder, const std::string& diskFolder
   try {
     if (readError) throw MasteringError(ErrorKind::SourceFile, std::strerror(readError), diskFolder);
     for (const auto& name : names) {
-      const std::string path = diskFolder + "/" + name;
+      std::string path;
+      path.reserve(diskFolder.size() + 1 + name.size());
+      path.append(diskFolder).append(1, '/').append(name);
       struct stat s {};
       if (::fstatat(fd, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
         throw MasteringError(ErrorKind::SourceFile, std::strerror(errno), path);
@@ -197,7 +199,7 @@ void Compilation::addFolderContents(Entry& folder, const std::string& diskFolder
         file.size = static_cast<std::uint64_t>(s.st_size);
         file.modified = s.st_mtime;
         file.posix = diskAttributes(s);
-        file.source.diskPath = path;
+        file.source.diskPath = std::move(path);
       }
     }
   } catch (...) {

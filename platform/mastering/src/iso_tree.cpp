@@ -102,22 +102,17 @@ IsoTree::IsoTree(const Entry& root, const DataTable& data, const IsoTreeOptions&
 }
 
 void IsoTree::build(Node& node, const Entry& entry, const DataTable& data) {
-  std::vector<const Entry*> kids;
-  const bool links = options_.rockRidge && unit_ == 1;
-  for (const auto& c : entry.children()) {
-    if (links || !c->isSymlink()) kids.push_back(c.get());
-  }
-  // Mapping in the order of the original names makes clash numbering independent
-  // of the order in which the user added things.
-  std::sort(kids.begin(), kids.end(), [](const Entry* a, const Entry* b) { return a->name() < b->name(); });
+  const auto kids = childrenByName(entry, options_.rockRidge && unit_ == 1);
   std::vector<names::Sibling> siblings;
+  siblings.reserve(kids.size());
   for (const Entry* k : kids) siblings.push_back({k->name(), k->isFolder(), k->fromEarlierSession});
-  const auto ids = names::mapSiblings(siblings, options_.style);
+  auto ids = names::mapSiblings(siblings, options_.style);
+  node.children.reserve(kids.size());
   for (std::size_t i = 0; i < kids.size(); ++i) {
     auto child = std::make_unique<Node>();
     child->parent = &node;
     child->folder = kids[i]->isFolder();
-    child->id = ids[i];
+    child->id = std::move(ids[i]);
     child->date = options_.useFileDates && kids[i]->modified ? kids[i]->modified : options_.writeTime;
     if (child->folder) {
       build(*child, *kids[i], data);
@@ -125,8 +120,7 @@ void IsoTree::build(Node& node, const Entry& entry, const DataTable& data) {
       if (options_.versionSuffix) child->id += unit_ == 2 ? std::string("\0;\0001", 4) : std::string(";1");
       if (const auto it = data.indexOf.find(kids[i]); it != data.indexOf.end()) {
         child->dataIndex = it->second;
-        child->pieces =
-            std::max<std::size_t>(1, splitExtents(data.items[child->dataIndex].extents, kIsoMaxSection).size());
+        child->pieces = std::max<std::size_t>(1, pieceCount(data.items[child->dataIndex].extents, kIsoMaxSection));
       } else {
         child->dataIndex = kNoData;  // a symbolic link
       }
@@ -134,8 +128,14 @@ void IsoTree::build(Node& node, const Entry& entry, const DataTable& data) {
     if (options_.rockRidge) addSystemUse(*child, *kids[i]);
     node.children.push_back(std::move(child));
   }
-  std::sort(node.children.begin(), node.children.end(),
-            [this](const auto& a, const auto& b) { return names::identifierLess(a->id, b->id, unit_); });
+  // Each identifier is split once; the sort then only compares.
+  std::vector<std::pair<names::IdentifierKey, std::unique_ptr<Node>>> order;
+  order.reserve(node.children.size());
+  for (auto& c : node.children) order.emplace_back(names::identifierKey(c->id, unit_), std::move(c));
+  std::sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
+    return names::identifierKeyLess(a.first, b.first, unit_);
+  });
+  for (std::size_t i = 0; i < order.size(); ++i) node.children[i] = std::move(order[i].second);
 }
 
 const rockridge::SystemUse& IsoTree::systemUse(const Node& node, Which which) {
@@ -253,16 +253,16 @@ std::vector<std::uint8_t> IsoTree::renderDirectories(const DataTable& data) cons
         put(c->id, c->lba, c->bytes, c->date, kFlagDirectory, systemUse(*c, Which::Record));
         continue;
       }
-      const auto pieces =
-          c->dataIndex == kNoData ? std::vector<Extent>{} : splitExtents(data.items[c->dataIndex].extents, kIsoMaxSection);
-      if (pieces.empty()) {
+      if (c->dataIndex == kNoData || data.items[c->dataIndex].extents.empty()) {
         put(c->id, 0, 0, c->date, 0, systemUse(*c, Which::Record));
         continue;
       }
-      for (std::size_t i = 0; i < pieces.size(); ++i) {
-        put(c->id, pieces[i].lba, pieces[i].length, c->date, i + 1 < pieces.size() ? kFlagMultiExtent : 0,
+      // Every section but the last carries the multi-extent flag.
+      std::size_t i = 0;
+      forEachPiece(data.items[c->dataIndex].extents, kIsoMaxSection, [&](const Extent& piece) {
+        put(c->id, piece.lba, piece.length, c->date, ++i < c->pieces ? kFlagMultiExtent : 0,
             systemUse(*c, Which::Record));
-      }
+      });
     }
     base += d->bytes;
   }

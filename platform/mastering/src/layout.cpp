@@ -35,10 +35,7 @@ names::Style isoStyle(int level) {
 }  // namespace
 
 void Layout::collect(const Entry& folder, const ImageSettings& settings) {
-  std::vector<const Entry*> kids;
-  for (const auto& c : folder.children()) kids.push_back(c.get());
-  std::sort(kids.begin(), kids.end(), [](const Entry* a, const Entry* b) { return a->name() < b->name(); });
-  for (const Entry* k : kids) {
+  for (const Entry* k : childrenByName(folder, true)) {
     if (k->posix && k->fromEarlierSession) carriesRockRidge_ = true;
     if (k->isFolder()) {
       collect(*k, settings);
@@ -127,6 +124,9 @@ Layout::Layout(const Compilation& compilation, const ImageSettings& settings) {
   cursor_ = start_ + kSystemAreaBlocks;
   if (settings.fileSystems & kUdf) anchor_ = start_ + udf::kAnchorLba;
 
+  const std::size_t files = compilation.fileCount();
+  data_.items.reserve(files + 1);  // and the boot image
+  data_.indexOf.reserve(files);
   collect(compilation.root(), settings);
   if (settings.boot) {
     trees.boot = eltorito::inspect(*settings.boot);
@@ -379,7 +379,9 @@ namespace vantiro::mastering {
 namespace {
 
 constexpr std::uint64_t kCopyPiece = 64ULL << 20;  // progress and cancelling between pieces
-constexpr std::uint64_t kKernelCopyMin = 1ULL << 20;
+// Files from this size on go from file to file inside the kernel: one copy
+// instead of two through memory. Smaller ones are cheaper staged together.
+constexpr std::uint64_t kKernelCopyMin = 16ULL << 10;
 constexpr std::size_t kStagingBytes = 1 << 20;
 
 bool allZero(const std::byte* p, std::size_t n) {

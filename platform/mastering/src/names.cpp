@@ -1,20 +1,26 @@
 #include "names.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace vantiro::mastering::names {
 namespace {
 
-// UTF-8 decoding that turns every malformed sequence into U+FFFD.
-std::u32string decodeUtf8(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
+// UTF-8 decoding that turns every malformed sequence into U+FFFD; f is called
+// with each code point.
+template <typename F>
+void decodeUtf8(std::string_view s, F&& f) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    if (c < 0x80) {
+      f(char32_t(c));
+      ++i;
+      continue;
+    }
+    int len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
     bool ok = len > 0 && i + len <= s.size();
     for (int k = 1; ok && k < len; ++k) {
       const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -25,10 +31,9 @@ std::u32string decodeUtf8(std::string_view s) {
                (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000))) {
       ok = false;
     }
-    out.push_back(ok ? cp : U'\uFFFD');
+    f(ok ? cp : U'\uFFFD');
     i += ok ? len : 1;
   }
-  return out;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -52,7 +57,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 std::u16string toUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  for (char32_t cp : decodeUtf8(utf8)) {
+  decodeUtf8(utf8, [&out](char32_t cp) {
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -60,7 +65,7 @@ std::u16string toUtf16(std::string_view utf8) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-  }
+  });
   return out;
 }
 
@@ -97,22 +102,24 @@ char isoDChar(char32_t c) {
 
 // Splits at the last period; a name that starts with its only period has no extension.
 template <typename Str>
-void splitExtension(const Str& name, bool folder, Str& base, Str& ext, bool& dot) {
+void splitExtension(Str&& name, bool folder, Str& base, Str& ext, bool& dot) {
   const auto pos = name.rfind(typename Str::value_type('.'));
   if (folder || pos == Str::npos || pos == 0) {
-    base = name;
     ext.clear();
     dot = false;
   } else {
-    base = name.substr(0, pos);
-    ext = name.substr(pos + 1);
+    ext.assign(name, pos + 1);
+    name.resize(pos);
     dot = true;
   }
+  base = std::move(name);
 }
 
 template <typename Str>
 Str assemble(const Str& base, const Str& ext, bool dot, bool folder, bool isoStrict) {
-  Str out = base;
+  Str out;
+  out.reserve(base.size() + 1 + ext.size() + 2);  // room for a version suffix
+  out += base;
   // An ISO file identifier always has its period (ECMA-119 7.5.1); Joliet and
   // long names write it only with an extension.
   if (dot || (isoStrict && !folder)) out.push_back(typename Str::value_type('.'));
@@ -164,20 +171,19 @@ std::vector<Str> mapAll(const std::vector<Sibling>& siblings, MapOne mapOne, boo
     base.resize(safeCut(base, baseMax));
     if (base.empty() && !dot) base.push_back(typename Str::value_type('_'));
     Str id = assemble(base, ext, dot, s.folder, isoStrict);
-    auto clashes = [&](const Str& candidate) {
-      return s.keep ? exact.count(candidate) > 0 : folded.count(fold(candidate)) > 0;
-    };
-    if (clashes(id)) {
-      const Str key = fold(id);
+    Str key = fold(id);
+    auto clashes = [&] { return s.keep ? exact.count(id) > 0 : folded.count(key) > 0; };
+    if (clashes()) {
       unsigned& n = lastNumber[key];
       do {
         const Str suffix = numberText<Str>(++n);
         Str b = base;
         b.resize(safeCut(b, baseMax > suffix.size() ? baseMax - suffix.size() : 0));
         id = assemble(b + suffix, ext, dot, s.folder, isoStrict);
-      } while (clashes(id));
+        key = fold(id);
+      } while (clashes());
     }
-    folded.insert(fold(id));
+    folded.insert(std::move(key));
     if (s.keep) exact.insert(id);  // only kept siblings, placed first, look at exact identifiers
     out[i] = std::move(id);
   };
@@ -195,8 +201,9 @@ std::vector<std::string> mapIso(const std::vector<Sibling>& siblings, Style styl
   auto mapOne = [style, strict](const Sibling& s, std::string& base, std::string& ext, bool& dot,
                                 Limits<std::string>& lim) {
     std::string name;
+    name.reserve(s.name.size());
     if (strict) {
-      for (char32_t c : decodeUtf8(s.name)) name.push_back(c == '.' ? '.' : isoDChar(c));
+      decodeUtf8(s.name, [&name](char32_t c) { name.push_back(c == '.' ? '.' : isoDChar(c)); });
     } else {
       // ISO 9660:1999 allows any character; separators and controls are replaced.
       for (char c : s.name) {
@@ -204,7 +211,7 @@ std::vector<std::string> mapIso(const std::vector<Sibling>& siblings, Style styl
         name.push_back(u < 0x20 || c == ';' || c == '/' ? '_' : c);
       }
     }
-    splitExtension(name, s.folder, base, ext, dot);
+    splitExtension(std::move(name), s.folder, base, ext, dot);
     if (strict) {
       std::replace(base.begin(), base.end(), '.', '_');
     }
@@ -224,10 +231,10 @@ std::vector<std::string> mapIso(const std::vector<Sibling>& siblings, Style styl
 std::vector<std::string> mapUdf(const std::vector<Sibling>& siblings) {
   auto mapOne = [](const Sibling& s, std::u16string& base, std::u16string& ext, bool& dot,
                    Limits<std::u16string>& lim) {
-    const std::u16string name = toUtf16(s.name);
+    std::u16string name = toUtf16(s.name);
     bool narrow = true;
     for (char16_t c : name) narrow = narrow && c <= 0xFF;
-    splitExtension(name, s.folder, base, ext, dot);
+    splitExtension(std::move(name), s.folder, base, ext, dot);
     const std::size_t max = narrow ? 254 : 127;
     lim = Limits<std::u16string>{max, max / 2, max};
   };
@@ -253,12 +260,14 @@ std::vector<std::string> mapJoliet(const std::vector<Sibling>& siblings, Style s
     for (auto& c : name) {
       if (c < 0x20 || c == u'*' || c == u'/' || c == u':' || c == u';' || c == u'?' || c == u'\\') c = u'_';
     }
-    splitExtension(name, s.folder, base, ext, dot);
+    splitExtension(std::move(name), s.folder, base, ext, dot);
     lim = Limits<std::u16string>{max, max / 2, max};
   };
   std::vector<std::string> out;
+  out.reserve(siblings.size());
   for (const auto& id : mapAll<std::u16string>(siblings, mapOne, false)) {
     std::string bytes;
+    bytes.reserve(2 * id.size() + 4);  // room for a version suffix
     for (char16_t c : id) {
       bytes.push_back(static_cast<char>(c >> 8));
       bytes.push_back(static_cast<char>(c & 0xFF));
@@ -276,33 +285,49 @@ std::vector<std::string> mapSiblings(const std::vector<Sibling>& siblings, Style
                                                                : mapIso(siblings, style);
 }
 
+namespace {
+
+// Compares two parts of identifiers as if the shorter were padded with blanks.
+// UCS-2 big-endian bytes compare in the order of their units, so one memcmp
+// covers the common length of either kind.
+int paddedCompare(std::string_view x, std::string_view y, int unit) {
+  const std::size_t common = std::min(x.size(), y.size()) / unit * unit;
+  if (common > 0) {
+    if (const int c = std::memcmp(x.data(), y.data(), common); c != 0) return c < 0 ? -1 : 1;
+  }
+  const bool xLonger = x.size() > y.size();
+  const std::string_view rest = (xLonger ? x : y).substr(common);
+  for (std::size_t i = 0; i + unit <= rest.size(); i += unit) {
+    const unsigned u = unit == 1 ? static_cast<unsigned char>(rest[i])
+                                 : (unsigned(static_cast<unsigned char>(rest[i])) << 8) |
+                                       static_cast<unsigned char>(rest[i + 1]);
+    if (u != ' ') return (u < ' ') == xLonger ? -1 : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+IdentifierKey identifierKey(std::string_view id, int unit) {
+  // Split at the first period.
+  if (unit == 1) {
+    const std::size_t dot = id.find('.');
+    if (dot != std::string_view::npos) return {id.substr(0, dot), id.substr(dot + 1)};
+    return {id, {}};
+  }
+  for (std::size_t i = 0; i + 1 < id.size(); i += 2) {
+    if (id[i] == 0 && id[i + 1] == '.') return {id.substr(0, i), id.substr(i + 2)};
+  }
+  return {id, {}};
+}
+
+bool identifierKeyLess(const IdentifierKey& a, const IdentifierKey& b, int unit) {
+  if (const int c = paddedCompare(a.name, b.name, unit); c != 0) return c < 0;
+  return paddedCompare(a.ext, b.ext, unit) < 0;
+}
+
 bool identifierLess(std::string_view a, std::string_view b, int unit) {
-  // Split into name and extension at the first period; compare each padded with blanks.
-  auto unitAt = [unit](std::string_view s, std::size_t i) -> unsigned {
-    if (i * unit >= s.size()) return ' ';
-    if (unit == 1) return static_cast<unsigned char>(s[i]);
-    return (static_cast<unsigned>(static_cast<unsigned char>(s[2 * i])) << 8) |
-           static_cast<unsigned char>(s[2 * i + 1]);
-  };
-  auto split = [&](std::string_view s) {
-    const std::size_t n = s.size() / unit;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (unitAt(s, i) == '.') return std::pair(s.substr(0, i * unit), s.substr((i + 1) * unit));
-    }
-    return std::pair(s, std::string_view());
-  };
-  auto cmp = [&](std::string_view x, std::string_view y) {
-    const std::size_t n = std::max(x.size(), y.size()) / unit;
-    for (std::size_t i = 0; i < n; ++i) {
-      const unsigned cx = unitAt(x, i), cy = unitAt(y, i);
-      if (cx != cy) return cx < cy ? -1 : 1;
-    }
-    return 0;
-  };
-  const auto [an, ae] = split(a);
-  const auto [bn, be] = split(b);
-  if (int c = cmp(an, bn); c != 0) return c < 0;
-  return cmp(ae, be) < 0;
+  return identifierKeyLess(identifierKey(a, unit), identifierKey(b, unit), unit);
 }
 
 std::string utf8ToUcs2be(std::string_view utf8) {
@@ -337,10 +362,9 @@ std::string ucs2beToUtf8(std::string_view ucs2) {
 
 std::string isoVolumeId(std::string_view label) {
   std::string out;
-  for (char32_t c : decodeUtf8(label)) {
-    if (out.size() == 32) break;
-    out.push_back(c == ' ' ? ' ' : isoDChar(c));
-  }
+  decodeUtf8(label, [&out](char32_t c) {
+    if (out.size() < 32) out.push_back(c == ' ' ? ' ' : isoDChar(c));
+  });
   return out;
 }
 

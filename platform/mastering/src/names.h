@@ -31,6 +31,14 @@ std::vector<std::string> mapSiblings(const std::vector<Sibling>& siblings, Style
 // with blanks); unit is 1 for ISO names and 2 for Joliet (UCS-2) names.
 bool identifierLess(std::string_view a, std::string_view b, int unit);
 
+// An identifier split once into name and extension, for sorting many of them
+// in the order identifierLess gives.
+struct IdentifierKey {
+  std::string_view name, ext;
+};
+IdentifierKey identifierKey(std::string_view id, int unit);
+bool identifierKeyLess(const IdentifierKey& a, const IdentifierKey& b, int unit);
+
 // UTF-8 <-> UCS-2 big-endian bytes (characters beyond the BMP as surrogate pairs).
 std::string utf8ToUcs2be(std::string_view utf8);
 std::string ucs2beToUtf8(std::string_view ucs2);

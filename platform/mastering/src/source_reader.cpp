@@ -10,6 +10,11 @@
 #include <vector>
 
 namespace vantiro::mastering {
+namespace {
+
+constexpr std::uint64_t kSequentialMin = 1 << 20;
+
+}  // namespace
 
 SourceReader::~SourceReader() { closeFile(); }
 
@@ -19,13 +24,14 @@ void SourceReader::closeFile() {
   openPath_.clear();
 }
 
-void SourceReader::openFile(const std::string& path) {
+void SourceReader::openFile(const std::string& path, std::uint64_t size) {
   if (fd_ >= 0 && openPath_ == path) return;
   closeFile();
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ >= 0) {
     openPath_ = path;
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Larger read-ahead pays off only for files read in many pieces.
+    if (size > kSequentialMin) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
 }
 
@@ -36,9 +42,10 @@ void SourceReader::read(const DataItem& item, std::uint64_t offset, std::size_t 
   const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, item.size - offset));
   std::size_t done = 0;
   std::string problem;
-  const std::string& path = item.source.isOnDisk() ? item.source.diskPath : std::string();
+  static const std::string noPath;
+  const std::string& path = item.source.isOnDisk() ? item.source.diskPath : noPath;
   if (item.source.isOnDisk()) {
-    openFile(path);
+    openFile(path, item.size);
     if (fd_ < 0) {
       problem = std::strerror(errno);
     } else {

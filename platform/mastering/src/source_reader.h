@@ -24,7 +24,7 @@ class SourceReader {
             const FileProblemHandler& onProblem);
 
  private:
-  void openFile(const std::string& path);
+  void openFile(const std::string& path, std::uint64_t size);
   void closeFile();
 
   int fd_ = -1;

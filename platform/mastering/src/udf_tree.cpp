@@ -46,24 +46,21 @@ UdfTree::Node& UdfTree::build(const Entry& entry, Node* parent, const DataTable&
   if (!node.folder) {
     ++files_;
     node.dataIndex = data.indexOf.at(&entry);
-    const std::size_t pieces = splitExtents(data.items[node.dataIndex].extents, udf::kMaxExtent).size();
+    const std::size_t pieces = pieceCount(data.items[node.dataIndex].extents, udf::kMaxExtent);
     if (kEntryFixed + pieces * 8 > 2048) {
       throw MasteringError(ErrorKind::Settings, "A file is too fragmented for a UDF file entry", entry.imagePath());
     }
     return node;
   }
   ++folders_;
-  std::vector<const Entry*> kids;
-  for (const auto& c : entry.children()) {
-    if (!c->isSymlink()) kids.push_back(c.get());  // links are recorded by Rock Ridge only
-  }
-  std::sort(kids.begin(), kids.end(), [](const Entry* a, const Entry* b) { return a->name() < b->name(); });
+  const auto kids = childrenByName(entry, false);  // links are recorded by Rock Ridge only
   std::vector<names::Sibling> siblings;
+  siblings.reserve(kids.size());
   for (const Entry* k : kids) siblings.push_back({k->name(), k->isFolder(), k->fromEarlierSession});
-  const auto ids = names::mapSiblings(siblings, names::Style::Udf);
+  auto ids = names::mapSiblings(siblings, names::Style::Udf);
   for (std::size_t i = 0; i < kids.size(); ++i) {
     Node& child = build(*kids[i], &node, data, useFileDates, writeTime);
-    child.id = ids[i];
+    child.id = std::move(ids[i]);
     node.children.push_back(&child);
     if (child.folder) ++node.subfolders;
   }

@@ -100,6 +100,29 @@ TEST(Names, OrdersIdentifiersByNameThenExtension) {
   EXPECT_FALSE(identifierLess("B", "A", 1));
   EXPECT_TRUE(identifierLess(ucs2("a.txt"), ucs2("b.txt"), 2));
   EXPECT_TRUE(identifierLess(ucs2("Z"), ucs2("é"), 2));
+
+  // Padding at the end of the shorter part, and a tie of names settled by
+  // extensions; in both directions, for ISO bytes and UCS-2 units alike.
+  struct Case {
+    std::string a, b;
+    bool aLess, bLess;
+  };
+  const Case cases[] = {
+      {"A ", "A", false, false},        // blanks at the end compare equal to padding
+      {"A", "A!", true, false},         // '!' sorts after the padding blank
+      {"A .B", "A.A", false, true},     // names tie, extensions decide
+      {"AB", "AB.", false, false},      // an empty extension is all padding
+      {"é", "Ā", true, false},          // U+00E9 before U+0100: units compare whole
+      {"ÿÿ", "ÿĀ", true, false},
+  };
+  for (const Case& c : cases) {
+    for (const int unit : {1, 2}) {
+      const bool wide = unit == 2;
+      const std::string a = wide ? ucs2(c.a) : c.a, b = wide ? ucs2(c.b) : c.b;
+      EXPECT_EQ(identifierLess(a, b, unit), c.aLess) << c.a << " < " << c.b << " unit " << unit;
+      EXPECT_EQ(identifierLess(b, a, unit), c.bLess) << c.b << " < " << c.a << " unit " << unit;
+    }
+  }
 }
 
 TEST(Names, ConvertsUcs2BothWays) {

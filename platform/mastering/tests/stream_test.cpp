@@ -57,30 +57,38 @@ TEST(Stream, IsUnaffectedByLaterEditsOfTheCompilation) {
 }
 
 TEST(Stream, ReportsASourceThatShrankAndGoesOnWithZeros) {
-  TempDir dir;
-  testing::writeFile(dir / "f.bin", std::string(10000, 'f'));
-  Compilation c;
-  c.addFile("/f.bin", dir / "f.bin");
-  ImageStream stream(c, ImageSettings{});
-  testing::writeFile(dir / "f.bin", std::string(3000, 'f'));
-  EXPECT_THROW(writeImageFile(stream, dir / "x.iso"), MasteringError);
-  EXPECT_FALSE(std::filesystem::exists(dir / "x.iso"));
+  // A small file goes through the staged writes, a larger one from file to
+  // file in the kernel: both report the shrink once and keep the size.
+  struct Case {
+    std::size_t before, after;
+  };
+  for (const Case k : {Case{10000, 3000}, Case{300000, 70000}}) {
+    SCOPED_TRACE(k.before);
+    TempDir dir;
+    testing::writeFile(dir / "f.bin", std::string(k.before, 'f'));
+    Compilation c;
+    c.addFile("/f.bin", dir / "f.bin");
+    ImageStream stream(c, ImageSettings{});
+    testing::writeFile(dir / "f.bin", std::string(k.after, 'f'));
+    EXPECT_THROW(writeImageFile(stream, dir / "x.iso"), MasteringError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.iso"));
 
-  std::vector<FileProblem> problems;
-  stream.setFileProblemHandler([&](const FileProblem& p) {
-    problems.push_back(p);
-    return true;
-  });
-  writeImageFile(stream, dir / "x.iso");
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0].path, dir / "f.bin");
-  const ReadSession s = readSession(openImageFile(dir / "x.iso"));
-  const Entry* f = s.tree.find("/f.bin");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(f->size, 10000u);
-  std::string data(10000, '\0');
-  readEntryData(*f, 0, data.size(), reinterpret_cast<std::byte*>(data.data()));
-  EXPECT_EQ(data, std::string(3000, 'f') + std::string(7000, '\0'));
+    std::vector<FileProblem> problems;
+    stream.setFileProblemHandler([&](const FileProblem& p) {
+      problems.push_back(p);
+      return true;
+    });
+    writeImageFile(stream, dir / "x.iso");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].path, dir / "f.bin");
+    const ReadSession s = readSession(openImageFile(dir / "x.iso"));
+    const Entry* f = s.tree.find("/f.bin");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->size, k.before);
+    std::string data(k.before, '\0');
+    readEntryData(*f, 0, data.size(), reinterpret_cast<std::byte*>(data.data()));
+    EXPECT_EQ(data, std::string(k.after, 'f') + std::string(k.before - k.after, '\0'));
+  }
 }
 
 TEST(Stream, CancelledWriteLeavesNoFile) {
