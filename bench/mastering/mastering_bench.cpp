@@ -145,10 +145,8 @@ void alternate(std::vector<Contender>& contenders, int rounds) {
       if (!c.output.empty()) fs::remove(c.output);
       ::sync();  // no run waits for the write-back of the one before
       c.runs.push_back(spawnAndWait(c.argv, c.stdinPath, c.stdoutPath));
+      if (!c.output.empty()) fs::remove(c.output);  // one output on the disk at a time
     }
-  }
-  for (auto& c : contenders) {
-    if (!c.output.empty()) fs::remove(c.output);
   }
 }
 
@@ -182,6 +180,11 @@ std::pair<double, double> roundRatios(const Contender& a, const Contender& b) {
 }
 
 void printTable(const std::vector<Contender>& contenders, double bytes) {
+  // A child starts from this process's memory (spawned with a shared address
+  // space until it runs its program), so smaller peaks show as this figure.
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  std::printf("(peak memory below %ld KiB is shown as %ld)\n", self.ru_maxrss, self.ru_maxrss);
   std::printf("%-10s %9s %9s %9s %10s %10s\n", "", "median s", "min s", "max s", "MiB/s", "peak KiB");
   for (const auto& c : contenders) {
     const Stats s = stats(c.runs);
