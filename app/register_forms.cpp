@@ -5,7 +5,6 @@
 #include "vantiro/discimage/register_disc_copy_forms.h"
 #include "vantiro/audio/register_audio_forms.h"
 #include "vantiro/forms/form_runtime.h"
-#include "vantiro/shell/placeholder_project_forms.h"
 #include "vantiro/shell/shell_api.h"
 #include "vantiro/shell/shell_dialogs.h"
 #include "vantiro/video/video_forms.h"
@@ -13,9 +12,6 @@
 namespace vantiro::app {
 
 void registerForms(forms::FormRuntime& runtime, shell::ShellApi& shell) {
-  // Stand-ins for every project form first; each subsystem registers its real
-  // forms after them, under the same names.
-  shell::registerPlaceholderProjectForms(runtime, shell);
   shell::registerShellDialogs(runtime, shell);
   video::registerVideoForms(runtime, shell);
   databurn::registerDataBurnForms(runtime, shell);

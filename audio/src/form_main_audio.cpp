@@ -84,9 +84,11 @@ void FormMainAudio::buildControls() {
   lvwAudioTracks->setRootIsDecorated(false);
   lvwAudioTracks->setSelectionBehavior(QAbstractItemView::SelectRows);  // full-row selection
   lvwAudioTracks->setSelectionMode(QAbstractItemView::SingleSelection);
-  lvwAudioTracks->setColumnWidth(0, 60);
-  lvwAudioTracks->setColumnWidth(1, 360);
-  lvwAudioTracks->setColumnWidth(2, 120);
+  // A narrow, a wide and a medium column: the name takes what the others leave.
+  lvwAudioTracks->header()->setStretchLastSection(false);
+  lvwAudioTracks->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  lvwAudioTracks->setColumnWidth(0, 55);
+  lvwAudioTracks->setColumnWidth(2, 80);
   lvwAudioTracks->setAcceptDrops(true);
   lvwAudioTracks->viewport()->setAcceptDrops(true);
   lvwAudioTracks->viewport()->installEventFilter(this);

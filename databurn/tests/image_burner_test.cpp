@@ -214,6 +214,20 @@ TEST_F(ImageBurnerTest, ARefusedStartClosesTheJobWithItsEndSteps) {
   EXPECT_EQ(form->txtIsoFile->text(), missing);
 }
 
+TEST_F(ImageBurnerTest, WithoutARecorderTheFormGoesOnAndRefusesToBurn) {
+  ModalCloser closer;
+  FormImageBurner* form = openBurner(kIsoBurner, [](FakeEngineBackend& f) { f.addDrive(FakeDrive::reader("D", "Reader")); });
+  EXPECT_EQ(closer.shown, QStringList{"FormNoDriveDetected"});
+  EXPECT_FALSE(form->isUnloaded());
+  EXPECT_TRUE(shell.toolbarEnabled);
+  EXPECT_EQ(form->cboDevices->count(), 0);
+  chooseFile(form, makeFile("disc.iso"));
+  form->burnDisc();
+  EXPECT_EQ(prompts.messages(),
+            QStringList{"Please wait... the disc is not loaded yet or there is no disc in the drive."});
+  EXPECT_TRUE(engine()->dataWrites().isEmpty());
+}
+
 TEST_F(ImageBurnerTest, BootOptionsUseTheFormsOwnImageAndLetterAndRemoveAllResetsTheMeterOnly) {
   RecordingBootDialog::calls.clear();
   forms::forms().registerForm(shell::kBootOptionsFormName, [] { return new RecordingBootDialog; });

@@ -141,17 +141,21 @@ void FormIsoViewer::addFileRow(const dvdenginex::ImageItem& item) {
 }
 
 QIcon FormIsoViewer::iconForName(const QString& name) {
+  // A folder of 50,000 files has a handful of names' endings: each is looked up once.
+  if (const auto known = iconByName_.constFind(name); known != iconByName_.cend()) return *known;
   // Only the name's type counts, so "/bcd" and "bcd" look alike.
   const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
   static const QMimeDatabase mimeTypes;
   const QMimeType type = mimeTypes.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-  const auto cached = iconByType_.constFind(type.name());
-  if (cached != iconByType_.cend()) return *cached;
-  static const QFileIconProvider provider;
-  QIcon icon = QIcon::fromTheme(type.iconName());
-  if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-  if (icon.isNull()) icon = provider.icon(QFileIconProvider::File);
-  iconByType_.insert(type.name(), icon);
+  QIcon icon = iconByType_.value(type.name());
+  if (icon.isNull()) {
+    static const QFileIconProvider provider;
+    icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull()) icon = provider.icon(QFileIconProvider::File);
+    iconByType_.insert(type.name(), icon);
+  }
+  iconByName_.insert(name, icon);
   return icon;
 }
 

@@ -2,7 +2,7 @@
 // each VOBU as it ends: its start time, its part file, its cell and the
 // chapters; then the cells' durations.
 
-#include <array>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "ostrevane/error_codes.h"
 #include "program_stream.h"
 #include "step_progress.h"
+#include "vobu_placement.h"
 #include "vob_source.h"
 
 namespace ostrevane {
@@ -24,8 +25,6 @@ namespace {
 constexpr size_t kReadSectors = 32;
 constexpr double kLastVobuLength = 0.4;
 constexpr double kTicksPerSecond = 90000.0;
-constexpr int64_t kPtsModulus = int64_t{1} << 33;  // the stream's clock wraps here (about 26.5 hours)
-constexpr int64_t kPtsHalfRange = int64_t{1} << 32;
 
 int32_t FileError(const std::u16string& fileName, int32_t code) {
   SetErrorFile(fileName);
@@ -40,111 +39,6 @@ int AnalyzePhase(VobKind kind) {
   }
   return kPhaseAnalyzeMainMenu;
 }
-
-// Puts VOBUs on one running time line: the 33-bit time stamps are unwrapped
-// so that a step forward of less than half the clock's range is taken modulo
-// the range (a wrap is a small step forward); anything else is a jump back
-// that no time of the title could be built from.
-class VobuTimeLine {
- public:
-  // Gives the VOBU whose first video pack carries pts its start; false for a jump back.
-  bool Place(int64_t pts, VobuInfo& vobu) {
-    int64_t ticks = pts;
-    if (m_timed) {
-      const int64_t step = (pts - m_lastPts + kPtsModulus) % kPtsModulus;
-      if (step >= kPtsHalfRange) {
-        return false;
-      }
-      ticks = m_lastTicks + step;
-    }
-    m_timed = true;
-    m_lastPts = pts;
-    m_lastTicks = ticks;
-    vobu.SetStartTicks(ticks);
-    return true;
-  }
-
- private:
-  bool m_timed = false;
-  int64_t m_lastPts = 0;
-  int64_t m_lastTicks = 0;
-};
-
-// Cuts the VOBUs, in stream order, into part files of at most 1 GiB (at VOBU
-// boundaries) and cells: one at every part start and at every chapter start.
-// Chapter c begins at the first VOBU after the previous chapter's that starts
-// strictly after startTimes[c], measured from the first VOBU.
-class CellBuilder {
- public:
-  CellBuilder(int32_t chapterCount, const double* startTimes, bool splitParts)
-      : m_chapterCount(chapterCount), m_startTimes(startTimes), m_splitParts(splitParts) {}
-
-  // false without memory.
-  bool Add(const VobuInfo& vobu) {
-    const int32_t v = m_vobuCount++;
-    bool newPart = false;
-    if (m_splitParts) {
-      const uint64_t size = uint64_t(vobu.lastSector - vobu.navSector + 1) * kPackSize;
-      if (v > 0 && m_partBytes + size > kPartLimitBytes) {
-        if (m_partCount == kMaxParts) {
-          m_tooManyParts = true;
-        } else {
-          m_partStarts[static_cast<size_t>(m_partCount++)] = v;
-          newPart = true;
-        }
-        m_partBytes = 0;
-      }
-      m_partBytes += size;
-    }
-    bool newChapter = false;
-    if (v == 0) {
-      m_firstStart = vobu.StartTime();
-    } else if (m_nextChapter < m_chapterCount &&
-               vobu.StartTime() - m_firstStart > m_startTimes[m_nextChapter]) {
-      newChapter = true;
-    }
-    try {
-      if (v == 0 || newPart || newChapter) {
-        CellInfo cell;
-        cell.partIndex = m_partCount - 1;
-        cell.cellInPart = v == 0 || newPart ? 0 : m_cells.back().cellInPart + 1;
-        m_cells.push_back(std::move(cell));
-      }
-      CellInfo& cell = m_cells.back();
-      cell.vobus.push_back(vobu);
-      if (vobu.hasVideo) {
-        cell.lastVideoVobu = cell.VobuCount() - 1;
-      }
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    if (newChapter) {
-      m_chapterCells[static_cast<size_t>(m_nextChapter++)] = static_cast<int32_t>(m_cells.size()) - 1;
-    }
-    return true;
-  }
-
-  bool AllChaptersPlaced() const { return m_nextChapter >= m_chapterCount; }
-  bool TooManyParts() const { return m_tooManyParts; }
-  int32_t PartCount() const { return m_partCount; }
-  int32_t PartStart(int32_t part) const { return m_partStarts[static_cast<size_t>(part)]; }
-  int32_t ChapterCell(int32_t chapter) const { return m_chapterCells[static_cast<size_t>(chapter)]; }
-  std::vector<CellInfo> TakeCells() { return std::move(m_cells); }
-
- private:
-  int32_t m_chapterCount;
-  const double* m_startTimes;
-  bool m_splitParts;
-  std::vector<CellInfo> m_cells;
-  int32_t m_vobuCount = 0;
-  double m_firstStart = 0.0;
-  int32_t m_nextChapter = 1;
-  std::array<int32_t, kMaxChapters> m_chapterCells{};
-  int32_t m_partCount = 1;
-  std::array<int32_t, kMaxParts> m_partStarts{};
-  uint64_t m_partBytes = 0;
-  bool m_tooManyParts = false;
-};
 
 }  // namespace
 

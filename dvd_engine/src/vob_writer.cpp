@@ -198,6 +198,17 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
                               : -1;
     int64_t from = sourceNav(nav.Vobu());
     int64_t shift = -from;  // output position minus source position
+    if (ahead) {
+      // The whole part first: rewriting its navigation packs while the copy
+      // still writes to the same file would only wait on the file's lock.
+      if (!ahead->WaitFor(partEnd)) {
+        return ahead->FailedFile().empty() ? ahead->FailedCode()
+                                           : FileError(ahead->FailedFile(), ahead->FailedCode());
+      }
+      if (!output.OpenWrite(outputName)) {
+        return FileError(outputName, kErrCreateFailed);
+      }
+    }
     while (from < partEnd) {
       const int64_t outEnd = from + shift + kRunBytes;
       int64_t to = outEnd - outEnd % pageBytes - shift;
@@ -205,16 +216,6 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
         to = spuAt;
       }
       to = std::min(to, partEnd);
-      if (ahead) {
-        if (!ahead->WaitFor(to)) {
-          return ahead->FailedFile().empty() ? ahead->FailedCode()
-                                             : FileError(ahead->FailedFile(), ahead->FailedCode());
-        }
-        // The part file exists once its first bytes are copied.
-        if (!output.IsOpen() && !output.OpenWrite(outputName)) {
-          return FileError(outputName, kErrCreateFailed);
-        }
-      }
       switch (ahead ? CopyResult::kOk : CopyFileBytes(source, from, output, static_cast<uint64_t>(to - from))) {
         case CopyResult::kOk:
           break;

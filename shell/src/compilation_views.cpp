@@ -32,6 +32,7 @@ class LabelEditDelegate : public QStyledItemDelegate {
 }  // namespace
 
 CompilationView::CompilationView(QWidget* parent) : QTreeWidget(parent) {
+  connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { byKey_.clear(); });
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDropIndicatorShown(false);
@@ -40,11 +41,21 @@ CompilationView::CompilationView(QWidget* parent) : QTreeWidget(parent) {
   setItemDelegate(new LabelEditDelegate(*this));
 }
 
+// The model goes with the base class and announces its reset then: the index is gone by that time.
+CompilationView::~CompilationView() { disconnect(model(), nullptr, this, nullptr); }
+
 QString CompilationView::keyOf(const QTreeWidgetItem* item) {
   return item ? item->data(0, kKeyRole).toString() : QString();
 }
 
-void CompilationView::setKey(QTreeWidgetItem* item, const QString& key) { item->setData(0, kKeyRole, key); }
+void CompilationView::setKey(QTreeWidgetItem* item, const QString& key) {
+  item->setData(0, kKeyRole, key);
+  if (auto* view = qobject_cast<CompilationView*>(item->treeWidget())) view->remember(item, key);
+}
+
+void CompilationView::remember(QTreeWidgetItem* item, const QString& key) {
+  byKey_.insert(key, QPersistentModelIndex(indexFromItem(item)));
+}
 
 QList<QTreeWidgetItem*> CompilationView::allItems() const {
   QList<QTreeWidgetItem*> items;
@@ -59,10 +70,20 @@ QList<QTreeWidgetItem*> CompilationView::allItems() const {
 }
 
 QTreeWidgetItem* CompilationView::itemByKey(const QString& key) const {
-  for (QTreeWidgetItem* item : allItems()) {
-    if (keyOf(item) == key) return item;
+  if (const auto known = byKey_.constFind(key); known != byKey_.cend() && known->isValid()) {
+    QTreeWidgetItem* item = itemFromIndex(*known);
+    if (item && keyOf(item) == key) return item;
   }
-  return nullptr;
+  // Not indexed, or the index is out of date: walk the tree once and index it anew.
+  byKey_.clear();
+  QTreeWidgetItem* found = nullptr;
+  for (QTreeWidgetItem* item : allItems()) {
+    const QString itemKey = keyOf(item);
+    if (itemKey.isEmpty()) continue;
+    byKey_.insert(itemKey, QPersistentModelIndex(indexFromItem(item)));
+    if (!found && itemKey == key) found = item;
+  }
+  return found;
 }
 
 void CompilationView::startLabelEdit(QTreeWidgetItem* item) {

@@ -2,6 +2,7 @@
 
 #include "dvd_work_folder.h"
 #include "vantiro/automation/create_object.h"
+#include "vantiro/automation/server_exports.h"
 #include "vantiro/core/temp_root.h"
 #include "vantiro/core/twips.h"
 #include "vantiro/forms/float_progress_bar.h"
@@ -24,6 +25,7 @@
 #include <QDrag>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -111,13 +113,22 @@ QString maxTimeMessage() {
 
 }  // namespace
 
+bool registerShippedAuthoringControl() {
+  // The control ships beside the program; registering it is what its
+  // installation would have done.
+  QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libmorvecast.so")));
+  auto registerServer = reinterpret_cast<DllRegisterServerFn>(library.resolve("DllRegisterServer"));
+  return registerServer && automation::succeeded(registerServer());
+}
+
 AuthoringControlFactory realAuthoringControlFactory() {
   return [](QWidget* parent) -> QObject* {
+    const QString progId = QString::fromLatin1(FormVideoDVDConverter::kProgId);
     QObject* control = nullptr;
-    if (automation::createObject(QString::fromLatin1(FormVideoDVDConverter::kProgId), parent, &control) !=
-        automation::S_OK)
-      return nullptr;
-    return control;
+    automation::HRESULT result = automation::createObject(progId, parent, &control);
+    if (result == automation::REGDB_E_CLASSNOTREG && registerShippedAuthoringControl())
+      result = automation::createObject(progId, parent, &control);
+    return result == automation::S_OK ? control : nullptr;
   };
 }
 

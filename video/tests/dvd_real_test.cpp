@@ -247,5 +247,20 @@ TEST_F(DvdRealTest, TheBurnerBurnsAnAuthoredFolderWhateverItsCase) {
   }
 }
 
+// A program whose control was never registered registers the one it ships
+// with on first use (the tests run beside it in the same folder).
+TEST(DvdAuthoringControl, IsRegisteredOnFirstUseFromBesideTheProgram) {
+  QTemporaryDir dir;
+  const QByteArray previous = qgetenv("VANTIRO_COMPONENT_REGISTRY");
+  qputenv("VANTIRO_COMPONENT_REGISTRY", dir.filePath("components.ini").toLocal8Bit());
+  std::unique_ptr<QObject> control(realAuthoringControlFactory()(nullptr));
+  EXPECT_NE(control, nullptr);
+  EXPECT_NE(control ? control->metaObject()->indexOfMethod("BuildDVDImage()") : -1, -1);
+  QFile registry(dir.filePath("components.ini"));
+  ASSERT_TRUE(registry.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(registry.readAll().contains(FormVideoDVDConverter::kProgId));
+  qputenv("VANTIRO_COMPONENT_REGISTRY", previous);
+}
+
 }  // namespace
 }  // namespace vantiro::video::testing

@@ -184,22 +184,35 @@ TEST_F(DiscCopyFormTest, WithoutARecorderTheNoticeShowsAndTheFormStaysUsable) {
 TEST_F(DiscCopyFormTest, SpaceStatusShowsFreeSpaceAndReadiness) {
   struct Case {
     long freeBlocks;
+    qint64 fileBytes;  // a file in the hidden compilation; 0: none
+    const char* text;  // "<used>" and "<remaining>" stand for the figures
     bool ready;
-    bool emptyDisc;
   };
-  for (const Case& c : {Case{0, false, true}, Case{10, true, false}, Case{359849, true, false}}) {
-    SCOPED_TRACE(c.freeBlocks);
+  for (const Case& c : {Case{0, 0, "Used Space: <used>   Free Space: 0.00 MB - Load an Empty Disc", false},
+                        Case{0, 3 << 20, "Used Space: <used>   Free Space: 0.00 MB - Load an Empty Disc", false},
+                        Case{10, 0, "Used Space: <used>   Free Space: 0.00 MB", true},
+                        Case{1024, 3 << 20, "Used Space: <used>   Free Space: 0.00 MB", true},
+                        Case{359849, 3 << 20, "Used Space: <used>   Free Space: <remaining>", true}}) {
+    SCOPED_TRACE(QString("%1 blocks free, %2 bytes of files").arg(c.freeBlocks).arg(c.fileBytes).toStdString());
     FormCopyDataDisc* form = ready("FormCopyDataDisc", [&c](FakeEngineBackend& f) {
       FakeMedium medium = FakeMedium::blank(dvdenginex::MediaType::DvdR, 359849);
       medium.freeBlocks = c.freeBlocks;
       f.addDrive(FakeDrive::recorder("D", "Virtual Recorder", medium));
     });
+    if (c.fileBytes > 0) {
+      QFile file(QDir(work).filePath("big.bin"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(file.resize(c.fileBytes));
+      file.close();
+      ASSERT_TRUE(form->dataImage()->RootFolder()->AddFile(file.fileName(), "/big.bin"));
+    }
     form->UpdateImage();
     const double required = form->dataImage()->RequiredBytes();
-    const double free = c.freeBlocks * 2048.0;
-    const QString used = "Used Space: " + shell::FormatBytesAsMB(required) + "   Free Space: ";
-    EXPECT_EQ(shell.statusText(), c.emptyDisc ? used + shell::FormatBytesAsMB(0) + " - Load an Empty Disc"
-                                              : used + shell::FormatBytesAsMB(std::max(0.0, free - required)));
+    ASSERT_GT(required, static_cast<double>(c.fileBytes));
+    QString expected = c.text;
+    expected.replace("<used>", shell::FormatBytesAsMB(required));
+    expected.replace("<remaining>", shell::FormatBytesAsMB(c.freeBlocks * 2048.0 - required));
+    EXPECT_EQ(shell.statusText(), expected);
     EXPECT_EQ(form->isDiscReady(), c.ready);
     EXPECT_TRUE(shell.capacityCalls.empty()) << "the copy has no capacity bar";
     forms::forms().unload(form);

@@ -156,7 +156,13 @@ class Extraction {
       return true;
     }
     const lsn_t first = cdio_cddap_track_firstsector(drive_, t);
-    const lsn_t last = cdio_cddap_track_lastsector(drive_, t);
+    lsn_t last = cdio_cddap_track_lastsector(drive_, t);
+    // The pause before the next track is not this track's music: where the
+    // disc says where that pause starts (its index 0), the track ends there.
+    if (t < cdio_cddap_tracks(drive_)) {
+      const lsn_t pause = cdio_get_track_pregap_lsn(cdio_, static_cast<track_t>(t + 1));
+      if (pause != CDIO_INVALID_LSN && pause > first && pause <= last) last = pause - 1;
+    }
     if (first < 0 || last < first) {
       status(StatusCode::ReadFailed, 0);
       return true;

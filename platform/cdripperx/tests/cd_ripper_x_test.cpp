@@ -158,6 +158,43 @@ TEST_F(LibcdioRipperTest, RipsAudioTracksBitExactWithEventsInOrder) {
   }
 }
 
+TEST_F(LibcdioRipperTest, ATrackEndsWhereThePauseBeforeTheNextBegins) {
+  // Drive 0 now holds a disc as the recorder writes one: a 2-s pause (index 0) before each 4-s track.
+  QByteArray bin;
+  quint32 seed = 99;
+  for (int part = 0; part < 4; ++part) {
+    const int sectors = part % 2 == 0 ? 150 : 300;
+    for (int i = 0; i < sectors * kSector; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      bin.append(part % 2 == 0 ? '\0' : static_cast<char>(seed >> 24));
+    }
+  }
+  QFile binFile(blank.filePath("disc.bin"));
+  ASSERT_TRUE(binFile.open(QIODevice::WriteOnly));
+  binFile.write(bin);
+  binFile.close();
+  QFile cue(blank.filePath("disc.cue"));
+  ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+  cue.write("FILE \"disc.bin\" BINARY\n"
+            "  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n"
+            "  TRACK 02 AUDIO\n    INDEX 00 00:06:00\n    INDEX 01 00:08:00\n");
+  cue.close();
+
+  ASSERT_TRUE(ripper->SelectDrive(0));
+  ASSERT_TRUE(ripper->DiscReady());
+  ASSERT_TRUE(queue(1));
+  ASSERT_TRUE(queue(2));
+  ASSERT_TRUE(ripper->StartExtraction());
+  waitForEnd();
+  EXPECT_EQ(log->lines, QStringList({"ExtractionStarted", "TrackStarted 1.wav 150 450", "TrackFinished",
+                                     "TrackStarted 2.wav 600 900", "TrackFinished", "ExtractionFinished"}));
+  for (short track : {1, 2}) {
+    QFile wav(out.filePath(QString("%1.wav").arg(track)));
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(wav.readAll().mid(44) == bin.mid((track == 1 ? 150 : 600) * kSector, 300 * kSector)) << track;
+  }
+}
+
 TEST_F(LibcdioRipperTest, AnExistingFileIsNeverOverwritten) {
   QFile existing(out.filePath("1.wav"));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));

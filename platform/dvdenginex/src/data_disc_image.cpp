@@ -7,8 +7,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantiro::dvdenginex {
 
@@ -16,20 +21,52 @@ namespace {
 
 using Node = Compilation::Node;
 
-std::unique_ptr<Node> fileNode(const QString& name, const QFileInfo& source) {
+// What a file entry keeps of its source on the disk.
+struct SourceFacts {
+  QString absolutePath;
+  double size = 0;
+  QDateTime modified;
+};
+
+SourceFacts factsOf(const QFileInfo& source) {
+  return {source.absoluteFilePath(), static_cast<double>(source.size()), source.lastModified()};
+}
+
+// A readable regular file (links followed), found with one stat: a listing
+// adds every entry from the same source, so the calls add up.
+std::optional<SourceFacts> readableFile(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat status {};
+  if (native.isEmpty() || ::stat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::access(native.constData(), R_OK) != 0) {
+    return std::nullopt;
+  }
+  // Local time costs the C library a look at the zone file each time; the same
+  // instant gives the same date, so the last one is kept.
+  thread_local qint64 lastMsecs = 0;
+  thread_local QDateTime lastDate;
+  const qint64 msecs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+  if (!lastDate.isValid() || msecs != lastMsecs) {
+    lastMsecs = msecs;
+    lastDate = QDateTime::fromMSecsSinceEpoch(msecs);
+  }
+  return SourceFacts{QFileInfo(path).absoluteFilePath(), static_cast<double>(status.st_size), lastDate};
+}
+
+std::unique_ptr<Node> fileNode(const QString& name, const SourceFacts& source) {
   auto node = std::make_unique<Node>();
   node->name = name;
-  node->sourcePath = source.absoluteFilePath();
-  node->size = static_cast<double>(source.size());
-  node->date = source.lastModified();
+  node->sourcePath = source.absolutePath;
+  node->size = source.size;
+  node->date = source.modified;
   return node;
 }
 
-void setFileSource(Node& node, const QFileInfo& source) {
+void setFileSource(Node& node, const SourceFacts& source) {
   node.origin.reset();  // a file of the disk replaces one of an image
-  node.sourcePath = source.absoluteFilePath();
-  node.size = static_cast<double>(source.size());
-  node.date = source.lastModified();
+  node.sourcePath = source.absolutePath;
+  node.size = source.size;
+  node.date = source.modified;
 }
 
 QString stripPattern(QString source) {
@@ -64,10 +101,12 @@ QList<QFileInfo> scanFolder(const QString& folder) {
 // ---- ImageFolder ------------------------------------------------------------
 
 bool ImageFolder::AddFile(const QString& sourcePath, const QString& imagePath) {
-  const QFileInfo source(sourcePath);
   const QString path = normalizeImagePath(imagePath);
-  const QString name = imageName(path);
-  if (!source.isFile() || !source.isReadable() || !Compilation::validName(name)) return false;
+  const qsizetype slash = path.lastIndexOf('/');
+  const QString name = path.mid(slash + 1);
+  if (!Compilation::validName(name)) return false;
+  const std::optional<SourceFacts> source = readableFile(sourcePath);
+  if (!source) return false;
 
   Compilation& tree = *image_.compilation_;
   if (Node* existing = tree.find(path)) {
@@ -78,16 +117,16 @@ bool ImageFolder::AddFile(const QString& sourcePath, const QString& imagePath) {
   }
   // The question may have let the compilation change: look everything up again.
   QList<ImageItem> created;
-  Node* folder = tree.ensureFolder(imageParentPath(path), &created);
+  Node* folder = tree.ensureFolder(slash <= 0 ? QString(kImageRoot) : path.left(slash), &created);
   bool added = false;
   if (folder) {
     if (Node* existing = tree.child(*folder, name)) {
       if (!existing->isFolder) {
-        setFileSource(*existing, source);
+        setFileSource(*existing, *source);
         added = true;
       }
     } else {
-      tree.insert(*folder, fileNode(name, source));
+      tree.insert(*folder, fileNode(name, *source));
       added = true;
     }
   }
@@ -122,9 +161,9 @@ bool ImageFolder::AddFolder(const QString& sourceFolder, const QString& imagePat
     if (!folder) continue;
     const QString name = imageName(target);
     if (Node* existing = tree.child(*folder, name)) {
-      if (!existing->isFolder) setFileSource(*existing, entry);
+      if (!existing->isFolder) setFileSource(*existing, factsOf(entry));
     } else {
-      tree.insert(*folder, fileNode(name, entry));
+      tree.insert(*folder, fileNode(name, factsOf(entry)));
     }
   }
   for (const ImageItem& item : created) {

@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -210,10 +211,10 @@ QString writeRecorderPair(const core::OpticalDrive& drive, const BurnPlan& plan,
     std::uint64_t total = 0;
     for (const CueTrack& track : sheet.tracks) total += track.sectors * track.sectorSize;
     std::uint64_t done = 0;
-    std::vector<std::uint64_t> firstSectors;  // of each track in disc.bin
+    std::map<int, std::uint64_t> firstSectors;  // of each track in disc.bin, by number
     std::uint64_t sectorsSoFar = 0;
     for (const CueTrack& track : sheet.tracks) {
-      firstSectors.push_back(sectorsSoFar);
+      firstSectors[track.number] = sectorsSoFar;
       QFile source(QString::fromStdString(track.file.string()));
       if (!source.open(QIODevice::ReadOnly) || !source.seek(qint64(track.offset))) {
         return "The track file cannot be read: " + source.fileName() + ": " + source.errorString();
@@ -230,14 +231,8 @@ QString writeRecorderPair(const core::OpticalDrive& drive, const BurnPlan& plan,
       }
       sectorsSoFar += track.sectors;
     }
-    std::size_t next = 0;
-    std::vector<std::uint64_t> starts = firstSectors;
     cue = cueText(sheet, [](const CueTrack&) { return QStringLiteral("disc.bin"); },
-                  [&starts, &next, &sheet](const CueTrack& track) {
-                    // The tracks come in order; find this one's place.
-                    while (next < sheet.tracks.size() && sheet.tracks[next].number != track.number) ++next;
-                    return next < starts.size() ? starts[next] : 0;
-                  });
+                  [&firstSectors](const CueTrack& track) { return firstSectors.at(track.number); });
   } else {
     burndrive::BlockSource& data = *plan.data;
     const std::int64_t blocks = data.blockCount();

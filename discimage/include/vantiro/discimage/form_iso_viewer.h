@@ -69,6 +69,7 @@ class FormIsoViewer : public shell::DataBurnerForm {
   bool mIsListing = false;
   bool splitterPlaced_ = false;
   QHash<QString, QIcon> iconByType_;
+  QHash<QString, QIcon> iconByName_;
 };
 
 }  // namespace vantiro::discimage

@@ -198,6 +198,29 @@ TEST_F(FoxBackEnd, AnAudioBinCueBecomesTheRecordersPairAndReadsBackBitExact) {
   EXPECT_EQ(readFile(pair + "/ejected/2/disc.bin"), one + gap + two);
 }
 
+TEST_F(FoxBackEnd, AbortEndsTheBurnOnceAndLeavesTheRecorderBlank) {
+  const QString folder = media.filePath("long");
+  writeFile(folder + "/long.bin", QByteArray(6000 * kAudioSector, 'a'));
+  writeFile(folder + "/long.cue", "FILE \"long.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  short binCue = ProjectType::BinCue;
+  fox->SetProjectType(binCue);
+  fox->setDriveLetter("E");
+  fox->AddContentFile(folder + "/long.cue", "/", "", 1, 0);
+  fox->PrepareImage();
+  QSignalSpy finished(fox.get(), &FoxBurner::Finished);
+  fox->Burn();
+  fox->Abort();
+  ASSERT_TRUE(finished.wait(30000));
+  QTest::qWait(50);
+  ASSERT_EQ(finished.size(), 1);
+  EXPECT_EQ(finished[0][0].toString(), "The burn was cancelled.");
+  EXPECT_FALSE(core::audioRecorderHoldsDisc(media.filePath("audio")));
+  // With nothing running, Abort does nothing and says nothing.
+  fox->Abort();
+  QTest::qWait(50);
+  EXPECT_EQ(finished.size(), 1);
+}
+
 TEST_F(FoxBackEnd, AMismatchedOrEscapingSheetIsRefusedAndTheDiscStaysBlank) {
   const QString folder = media.filePath("bad");
   writeFile(folder + "/short.bin", QByteArray(10 * 2048 - 2048, 's'));

@@ -91,6 +91,10 @@ int main(int argc, char** argv) {
     QProcess lister;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // 7z gives every date in local time; with TZ unset the C library looks at
+    // the zone file again for each one. Naming that same file reads it once.
+    if (!environment.contains(QStringLiteral("TZ")))
+        environment.insert(QStringLiteral("TZ"), QStringLiteral(":/etc/localtime"));
     lister.setProcessEnvironment(environment);
     lister.setReadChannel(QProcess::StandardOutput);
     // "-spd": the name is a file name, never a wildcard; "--": never an option.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -17,8 +19,11 @@ class CompilationView : public QTreeWidget {
   static constexpr int kKeyRole = Qt::UserRole + 1;
 
   explicit CompilationView(QWidget* parent = nullptr);
+  ~CompilationView() override;
 
-  // The item whose key is `key`; nothing when there is none.
+  // The item whose key is `key`; nothing when there is none. Keys set on
+  // items in the view are indexed, so a listing of thousands of folders does
+  // not walk the tree once per folder.
   QTreeWidgetItem* itemByKey(const QString& key) const;
   static QString keyOf(const QTreeWidgetItem* item);
   static void setKey(QTreeWidgetItem* item, const QString& key);
@@ -45,6 +50,11 @@ class CompilationView : public QTreeWidget {
   void dropEvent(QDropEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  void remember(QTreeWidgetItem* item, const QString& key);
+  // Key -> item; an entry whose item is gone or re-keyed is found out on use.
+  mutable QHash<QString, QPersistentModelIndex> byKey_;
 };
 
 }  // namespace vantiro::shell

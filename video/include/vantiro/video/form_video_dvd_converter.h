@@ -20,9 +20,11 @@ namespace vantiro::video {
 
 // Makes the DVD-Video authoring control the DVD maker places on itself: the
 // registered control in the program, a recording stand-in with the same
-// members in tests. Nothing when it cannot be made.
+// members in tests. Nothing when it cannot be made. The real one registers
+// the control that ships beside the program when it is not registered yet.
 using AuthoringControlFactory = std::function<QObject*(QWidget* parent)>;
 AuthoringControlFactory realAuthoringControlFactory();
+bool registerShippedAuthoringControl();
 
 // The DVD maker: the user lists clips in playing order and presses Convert.
 // The job puts every clip on one timeline and converts it into one MPEG-2
