@@ -99,6 +99,15 @@ struct Run {
   long maxRssKb;
 };
 
+// Outputs of the runs, removed when a run fails so that no partial image is left behind.
+std::vector<std::string> pendingOutputs;
+
+[[noreturn]] void failRun(const char* what) {
+  std::fprintf(stderr, "%s failed\n", what);
+  for (const auto& path : pendingOutputs) fs::remove(path);
+  std::exit(1);
+}
+
 Run spawnAndWait(const std::vector<std::string>& argv, const std::string& stdinPath, const std::string& stdoutPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -110,19 +119,13 @@ Run spawnAndWait(const std::vector<std::string>& argv, const std::string& stdinP
   args.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", args[0]);
-    std::exit(1);
-  }
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) failRun(args[0]);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", args[0]);
-    std::exit(1);
-  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failRun(args[0]);
   return {seconds, usage.ru_maxrss};
 }
 
@@ -139,16 +142,18 @@ struct Contender {
 // Rounds of every contender, each round starting with the next one, so that
 // none is always first after the cache settles.
 void alternate(std::vector<Contender>& contenders, int rounds) {
+  pendingOutputs.clear();
+  for (const auto& c : contenders) {
+    if (!c.output.empty()) pendingOutputs.push_back(c.output);
+  }
   for (int r = 0; r < rounds; ++r) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {
       Contender& c = contenders[(r + k) % contenders.size()];
       if (!c.output.empty()) fs::remove(c.output);
       ::sync();  // no run waits for the write-back of the one before
       c.runs.push_back(spawnAndWait(c.argv, c.stdinPath, c.stdoutPath));
+      if (!c.output.empty()) fs::remove(c.output);  // one output on the disk at a time
     }
-  }
-  for (auto& c : contenders) {
-    if (!c.output.empty()) fs::remove(c.output);
   }
 }
 
@@ -182,6 +187,11 @@ std::pair<double, double> roundRatios(const Contender& a, const Contender& b) {
 }
 
 void printTable(const std::vector<Contender>& contenders, double bytes) {
+  // A child starts from this process's memory (spawned with a shared address
+  // space until it runs its program), so smaller peaks show as this figure.
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  std::printf("(peak memory below %ld KiB is shown as %ld)\n", self.ru_maxrss, self.ru_maxrss);
   std::printf("%-10s %9s %9s %9s %10s %10s\n", "", "median s", "min s", "max s", "MiB/s", "peak KiB");
   for (const auto& c : contenders) {
     const Stats s = stats(c.runs);
@@ -265,8 +275,10 @@ int main(int argc, char** argv) {
     const auto total = static_cast<std::uint64_t>(gb * double(1ULL << 30));
     struct statvfs vfs {};
     const std::string tree = work + "/tree-" + std::to_string(total >> 20) + "m";
-    if (::statvfs(work.c_str(), &vfs) == 0 && !fs::exists(tree + "/.complete") &&
-        double(vfs.f_bavail) * vfs.f_frsize < 2.2 * double(total)) {
+    // Room for the tree when it is made, and for one output with some to
+    // spare for others using the disk.
+    const double needed = (fs::exists(tree + "/.complete") ? 0 : 1.0) * double(total) + 1.2 * double(total);
+    if (::statvfs(work.c_str(), &vfs) == 0 && double(vfs.f_bavail) * vfs.f_frsize < needed) {
       std::fprintf(stderr, "not enough free space in %s for the tree and one image\n", work.c_str());
       return 1;
     }
