@@ -3,7 +3,7 @@
 #include "vantiro/core/notification_sound.h"
 #include "vantiro/core/settings_store.h"
 #include "vantiro/core/twips.h"
-#include "vantiro/databurn/burner_banner.h"
+#include "vantiro/shell/burner_banner.h"
 #include "vantiro/forms/float_progress_bar.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/forms/prompts.h"
@@ -59,7 +59,7 @@ FormBinBurner::FormBinBurner(shell::ShellApi& shell, QWidget* parent) : ProjectF
 }
 
 void FormBinBurner::buildControls() {
-  const BurnerBanner banner = makeBurnerBanner(this, "Burn a Bin/Cue Disc");
+  const shell::BurnerBanner banner = shell::makeBurnerBanner(this, "Burn a Bin/Cue Disc");
   VantiroBanner = banner.VantiroBanner;
   picDataBurner = banner.picDataBurner;
   Label1 = banner.title;

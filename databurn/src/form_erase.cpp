@@ -3,7 +3,7 @@
 #include "vantiro/core/notification_sound.h"
 #include "vantiro/core/settings_store.h"
 #include "vantiro/core/twips.h"
-#include "vantiro/databurn/burner_banner.h"
+#include "vantiro/shell/burner_banner.h"
 #include "vantiro/dvdenginex/disc_device.h"
 #include "vantiro/dvdenginex/dvd_engine_x.h"
 #include "vantiro/dvdenginex/engine_codes.h"
@@ -54,7 +54,7 @@ FormErase::FormErase(shell::ShellApi& shell, QWidget* parent) : ProjectForm(shel
 }
 
 void FormErase::buildControls() {
-  const BurnerBanner banner = makeBurnerBanner(this, "Erase a Disc");
+  const shell::BurnerBanner banner = shell::makeBurnerBanner(this, "Erase a Disc");
   VantiroBanner = banner.VantiroBanner;
   picDataBurner = banner.picDataBurner;
   Label1 = banner.title;

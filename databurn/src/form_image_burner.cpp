@@ -1,7 +1,7 @@
 #include "vantiro/databurn/form_image_burner.h"
 
 #include "vantiro/core/twips.h"
-#include "vantiro/databurn/burner_banner.h"
+#include "vantiro/shell/burner_banner.h"
 #include "vantiro/forms/prompts.h"
 
 #include <QComboBox>
@@ -46,7 +46,7 @@ FormImageBurner::FormImageBurner(shell::ShellApi& shell, const ImageBurnerKind& 
 
 void FormImageBurner::buildControls() {
   buildDriveControls();
-  const BurnerBanner banner = makeBurnerBanner(this, kind_.title);
+  const shell::BurnerBanner banner = shell::makeBurnerBanner(this, kind_.title);
   VantiroBanner = banner.VantiroBanner;
   picDataBurner = banner.picDataBurner;
   Label1 = banner.title;

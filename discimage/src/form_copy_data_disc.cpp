@@ -6,7 +6,7 @@
 #include "vantiro/core/twips.h"
 #include "vantiro/dvdenginex/data_disc_image.h"
 #include "vantiro/dvdenginex/disc_device.h"
-#include "vantiro/shell/banner_picture.h"
+#include "vantiro/shell/burner_banner.h"
 #include "vantiro/shell/compilation_views.h"
 #include "vantiro/shell/drive_info_functions.h"
 #include "vantiro/shell/dvd_engine_x_globals.h"
@@ -33,18 +33,6 @@ namespace vantiro::discimage {
 using core::twipsToPixels;
 
 namespace {
-
-// The banner's gradient follows its width.
-class BannerLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setPixmap(shell::bannerPicture(width(), height(), QString()));
-  }
-};
 
 FormCopyDataDisc::VolumeQuery& volumeQuerySlot() {
   static FormCopyDataDisc::VolumeQuery query;
@@ -95,25 +83,12 @@ void FormCopyDataDisc::buildControls() {
   txtVolIdentifier->setText("New");
   for (QWidget* hidden : std::initializer_list<QWidget*>{txtVolIdentifier, tvwFolders, lvwImageFiles}) hidden->hide();
 
-  VantiroBanner = new BannerLabel(this);
-  VantiroBanner->setObjectName("VantiroBanner");
-  VantiroBanner->setFixedHeight(twipsToPixels(1245));
-  VantiroBanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  picDataBurner = new QLabel(VantiroBanner);
-  picDataBurner->setObjectName("picDataBurner");
-  const int icon = twipsToPixels(1245) - 24;
-  picDataBurner->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(icon, icon));
-  Label1 = new QLabel(variant_.burnsAfterGrab ? "Copy a Data Disc" : "Create a Raw Disc Image", VantiroBanner);
-  Label1->setObjectName("Label1");
-  QFont titleFont("Arial", 12);
-  titleFont.setBold(true);
-  Label1->setFont(titleFont);
-  Label1->setStyleSheet("color: white; background: transparent;");
-  auto* bannerRow = new QHBoxLayout(VantiroBanner);
-  bannerRow->setContentsMargins(twipsToPixels(120), 0, twipsToPixels(120), 0);
-  bannerRow->addWidget(picDataBurner);
-  bannerRow->addSpacing(twipsToPixels(120));
-  bannerRow->addWidget(Label1, 1);
+  const shell::BurnerBanner banner =
+      shell::makeBurnerBanner(this, variant_.burnsAfterGrab ? "Copy a Data Disc" : "Create a Raw Disc Image", "Label1",
+                              {.heightTwips = 1245, .sideMarginTwips = 120, .pictureMarginTwips = 180});
+  VantiroBanner = banner.VantiroBanner;
+  picDataBurner = banner.picDataBurner;
+  Label1 = banner.title;
 
   Frame1 = new QGroupBox(variant_.burnsAfterGrab ? "Select the Source and Destination Drives" : "Select the Source Drive",
                          this);

@@ -1,4 +1,4 @@
-#include "vantiro/databurn/burner_banner.h"
+#include "vantiro/shell/burner_banner.h"
 
 #include "vantiro/core/twips.h"
 #include "vantiro/shell/banner_picture.h"
@@ -8,11 +8,9 @@
 #include <QLabel>
 #include <QStyle>
 
-namespace vantiro::databurn {
+namespace vantiro::shell {
 
 namespace {
-
-constexpr int kBannerTwips = 800;
 
 // Scales the gradient with the banner's width.
 class BannerLabel : public QLabel {
@@ -22,22 +20,25 @@ class BannerLabel : public QLabel {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QLabel::resizeEvent(event);
-    setPixmap(shell::bannerPicture(width(), height(), QString()));
+    setPixmap(bannerPicture(width(), height(), QString()));
   }
 };
 
 }  // namespace
 
-BurnerBanner makeBurnerBanner(QWidget* parent, const QString& title, const QString& titleName) {
+BurnerBanner makeBurnerBanner(QWidget* parent, const QString& title, const QString& titleName,
+                              const BurnerBannerLayout& layout) {
+  using core::twipsToPixels;
+  const int height = twipsToPixels(layout.heightTwips);
   BurnerBanner banner;
   banner.VantiroBanner = new BannerLabel(parent);
   banner.VantiroBanner->setObjectName("VantiroBanner");
-  banner.VantiroBanner->setFixedHeight(core::twipsToPixels(kBannerTwips));
+  banner.VantiroBanner->setFixedHeight(height);
   banner.VantiroBanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
   banner.picDataBurner = new QLabel(banner.VantiroBanner);
   banner.picDataBurner->setObjectName("picDataBurner");
-  const int icon = core::twipsToPixels(kBannerTwips) - 12;
+  const int icon = height - 2 * twipsToPixels(layout.pictureMarginTwips);
   banner.picDataBurner->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(icon, icon));
 
   banner.title = new QLabel(title, banner.VantiroBanner);
@@ -48,11 +49,12 @@ BurnerBanner makeBurnerBanner(QWidget* parent, const QString& title, const QStri
   banner.title->setStyleSheet("color: white; background: transparent;");
 
   auto* row = new QHBoxLayout(banner.VantiroBanner);
-  row->setContentsMargins(6, 0, 6, 0);
+  const int side = twipsToPixels(layout.sideMarginTwips);
+  row->setContentsMargins(side, 0, side, 0);
   row->addWidget(banner.picDataBurner);
-  row->addSpacing(8);
+  row->addSpacing(twipsToPixels(120));
   row->addWidget(banner.title, 1);
   return banner;
 }
 
-}  // namespace vantiro::databurn
+}  // namespace vantiro::shell
