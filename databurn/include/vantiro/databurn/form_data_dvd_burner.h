@@ -15,7 +15,6 @@ class FormDataDvdBurner : public shell::DataBurnerForm {
   Q_OBJECT
  public:
   // Each pane keeps this much width; the bar stops this far from the edges.
-  static constexpr int kMinPaneTwips = 1500;
   static constexpr int kTopRowTwips = 450;
 
   explicit FormDataDvdBurner(shell::ShellApi& shell, QWidget* parent = nullptr);

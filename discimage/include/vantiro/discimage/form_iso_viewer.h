@@ -20,7 +20,6 @@ namespace vantiro::discimage {
 class FormIsoViewer : public shell::DataBurnerForm {
   Q_OBJECT
  public:
-  static constexpr int kMinPaneTwips = 1500;
   static constexpr const char* kListerName = "isolister";
   static constexpr const char* kListFileName = "list.txt";
   static constexpr const char* kListingError = "Error reading list.txt - Windows Vista - select - Run as Administrator";

@@ -15,7 +15,9 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QSplitter;
 class QTimer;
 class QTreeWidgetItem;
 
@@ -166,6 +168,18 @@ class DataBurnerForm : public ProjectForm, public DataDiscForm {
   // control building, before the load runs.
   void buildDriveControls();
   void buildCompilationViews();
+  // The compilation window of the forms that show one: the Disc ID, Drive and
+  // Speed row over the folder tree and the file list side by side.
+  struct CompilationWindow {
+    QLabel* LabelDiscID = nullptr;
+    QLabel* LabelDrive = nullptr;
+    QLabel* LabelSpeed = nullptr;
+    QSplitter* imgSplitter = nullptr;
+  };
+  CompilationWindow layOutCompilationWindow();
+  // Puts the bar in the middle the first time the window has a width; after
+  // that the user places it.
+  static void placeSplitterOnce(QSplitter* splitter, bool& placed, int width);
 
   // ---- hooks ----
   // Runs when the load steps are done, before the timer starts.
