@@ -49,14 +49,7 @@ using dvdenginex::FakeEngineBackend;
 using dvdenginex::FakeMedium;
 using dvdenginex::FakeStep;
 
-class RoutingShell : public shell::FakeShellApi {
- public:
-  shell::ProjectForm* form = nullptr;
-  void Cancel() override {
-    ++cancelCalls;
-    if (form) form->Cancel();
-  }
-};
+using shell::RoutingShell;
 
 // Recording prompts that also run a hook as each message box shows.
 class HookedPrompts : public forms::RecordingPrompts {

@@ -47,15 +47,7 @@ using dvdenginex::FakeMedium;
 using dvdenginex::FakeStep;
 using forms::RecordingPrompts;
 
-// A shell whose Cancel reaches the current form, as the main window's does.
-class RoutingShell : public shell::FakeShellApi {
- public:
-  shell::ProjectForm* form = nullptr;
-  void Cancel() override {
-    ++cancelCalls;
-    if (form) form->Cancel();
-  }
-};
+using shell::RoutingShell;
 
 // Closes every modal dialog as soon as it runs, remembering its name (and a
 // report's text), as a user pressing OK would.

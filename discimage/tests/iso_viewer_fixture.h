@@ -60,15 +60,7 @@ inline int run(const QString& program, const QStringList& arguments, QByteArray*
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-// A shell whose Cancel reaches the current form, as the main window's does.
-class RoutingShell : public shell::FakeShellApi {
- public:
-  shell::ProjectForm* form = nullptr;
-  void Cancel() override {
-    ++cancelCalls;
-    if (form) form->Cancel();
-  }
-};
+using shell::RoutingShell;
 
 class IsoViewerTest : public ::testing::Test {
  protected:

@@ -31,15 +31,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 namespace vantiro::discimage::testing {
 
-// A shell whose Cancel reaches the current form, as the main window's does.
-class RoutingShell : public shell::FakeShellApi {
- public:
-  shell::ProjectForm* form = nullptr;
-  void Cancel() override {
-    ++cancelCalls;
-    if (form) form->Cancel();
-  }
-};
+using shell::RoutingShell;
 
 // Recorded prompts that also let a test act while a message box is open,
 // as a user swapping discs before pressing OK.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantiro/shell/project_form.h"
 #include "vantiro/shell/shell_api.h"
 
 #include <QHash>
@@ -47,6 +48,16 @@ class FakeShellApi : public ShellApi {
   std::int16_t getFileSystemVal() const override { return fileSystemVal; }
   void ProgressBarCapacityVal(int value, std::uint32_t colour) override { capacityCalls.emplace_back(value, colour); }
   QString currentRunMode() const override { return runMode; }
+};
+
+// A fake shell whose Cancel reaches the current form, as the main window's does.
+class RoutingShell : public FakeShellApi {
+ public:
+  ProjectForm* form = nullptr;
+  void Cancel() override {
+    ++cancelCalls;
+    if (form) form->Cancel();
+  }
 };
 
 }  // namespace vantiro::shell
