@@ -55,15 +55,18 @@ bool CCopyAhead::Reserve() {
 uint8_t* CCopyAhead::NextBlock() {
   const auto index = static_cast<size_t>(m_readBlocks % static_cast<int64_t>(kRingBlocks));
   std::unique_lock<std::mutex> lock(m_mutex);
-  // The block in this slot is free once written out. While the writer waits
-  // for the analysis to place more bytes, it cannot write it: the analysis
-  // takes it back (the writer then copies those bytes from the stream) rather
-  // than wait for a writer that waits for it.
+  // The block in this slot is free once written out. A writer that waits
+  // for more placed bytes than there are cannot write it: the analysis takes
+  // it back (the writer then copies those bytes from the stream) rather than
+  // wait for a writer that waits for it. One that could go on is woken.
   for (;;) {
     const Slot& slot = m_slots[index];
     if (!m_begun || slot.start < 0 || slot.start + static_cast<int64_t>(slot.bytes) <= m_copied || m_ended ||
-        (m_waitingForPlaces && m_writingSlot != static_cast<int64_t>(index))) {
+        (m_waitingForPlaces && m_placed == m_placedWhenWaiting)) {
       break;
+    }
+    if (m_writerIdle) {
+      m_changed.notify_all();
     }
     m_changed.wait(lock);
   }
@@ -162,21 +165,31 @@ void CCopyAhead::Fail(int32_t code, const std::u16string& file) {
 }
 
 bool CCopyAhead::WritePiece(CFile& source, CFile& output, int64_t position, int64_t end, size_t part) {
-  const auto index = static_cast<size_t>((position / kBlock) % static_cast<int64_t>(kRingBlocks));
-  const uint8_t* held = nullptr;
+  // The piece lies in at most two blocks; both must still be in the ring.
+  const int64_t split = std::min(end, (position / kBlock + 1) * kBlock);
+  const uint8_t* held[2] = {nullptr, nullptr};
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const Slot& slot = m_slots[index];
-    if (slot.start >= 0 && slot.start <= position && slot.start + static_cast<int64_t>(slot.bytes) >= end) {
-      held = m_ring.get() + index * kBlockBytes + (position - slot.start);
-      m_writingSlot = static_cast<int64_t>(index);
-    }
+    auto find = [&](int64_t from, int64_t to) -> const uint8_t* {
+      const auto index = static_cast<size_t>((from / kBlock) % static_cast<int64_t>(kRingBlocks));
+      const Slot& slot = m_slots[index];
+      if (slot.start >= 0 && slot.start <= from && slot.start + static_cast<int64_t>(slot.bytes) >= to) {
+        return m_ring.get() + index * kBlockBytes + (from - slot.start);
+      }
+      return nullptr;
+    };
+    held[0] = find(position, split);
+    held[1] = split < end ? find(split, end) : nullptr;
   }
+  // The analysis leaves a slot alone until its bytes are written, unless this
+  // writer waits, which it does not while it writes.
   CopyResult result = CopyResult::kOk;
-  if (held) {
-    result = output.Write(held, static_cast<size_t>(end - position)) ? CopyResult::kOk : CopyResult::kWriteFailed;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_writingSlot = -1;
+  if (held[0] && split == end) {
+    result = output.Write(held[0], static_cast<size_t>(end - position)) ? CopyResult::kOk : CopyResult::kWriteFailed;
+  } else if (held[0] && held[1]) {
+    result = output.Write(held[0], static_cast<size_t>(split - position), held[1], static_cast<size_t>(end - split))
+                 ? CopyResult::kOk
+                 : CopyResult::kWriteFailed;
   } else {
     result = CopyFileBytes(source, position, output, static_cast<uint64_t>(end - position));
   }
@@ -280,6 +293,7 @@ void CCopyAhead::Run() {
         }
         // The analysis may wait for a block this writer cannot write yet.
         m_waitingForPlaces = !m_finished;
+        m_placedWhenWaiting = m_placed;
         m_writerIdle = true;
         m_changed.notify_all();
         m_changed.wait(lock);
@@ -302,8 +316,9 @@ void CCopyAhead::Run() {
       ++part;
       continue;
     }
-    // One block at a time: the ring's slot of one block is what the writer holds.
-    const int64_t end = std::min(target, (position / kBlock + 1) * kBlock);
+    // A block's worth at a time, ending on an output page boundary (a page
+    // written in two calls costs more), so a piece may run into the next block.
+    const int64_t end = std::min(target, position + kBlock - (position + kBlock - partStart) % pageBytes);
     ok = WritePiece(source, output, position, end, part);
     if (ok) {
       position = end;

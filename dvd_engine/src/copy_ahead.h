@@ -106,9 +106,9 @@ class CCopyAhead {
   bool m_noMorePacks = false;
   // Set by the copy.
   int64_t m_copied = 0;
-  int64_t m_writingSlot = -1;  // the slot being written out now, outside the lock
   bool m_waitingForPlaces = false;  // idle until the analysis places more
   bool m_writerIdle = false;        // waiting for anything at all
+  int64_t m_placedWhenWaiting = 0;  // m_placed when the writer began to wait
   bool m_ended = false;
   int32_t m_failedCode = 0;
   std::u16string m_failedFile;
