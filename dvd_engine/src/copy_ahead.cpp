@@ -131,7 +131,12 @@ bool CCopyAhead::QueueNavPack(int64_t at, const uint8_t* pack) {
   bool wake = false;
   {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_queued < kQueuedPacks || m_ended; });
+    if (m_queued == kQueuedPacks) {
+      // Until half of it is written: one wait per many packs, not one per pack.
+      m_queueWaiting = true;
+      m_changed.wait(lock, [&] { return m_queued <= kQueuedPacks / 2 || m_ended; });
+      m_queueWaiting = false;
+    }
     if (m_ended) {
       return false;
     }
@@ -228,12 +233,16 @@ bool CCopyAhead::WriteQueuedPack(CFile* parts) {
     Fail(kErrWriteFailed, VobFileName(m_outputDir, VobKind::kMovie, m_titleIndex, static_cast<int32_t>(part)));
     return false;
   }
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queueHead = (m_queueHead + 1) % kQueuedPacks;
     --m_queued;
+    wake = m_queueWaiting && m_queued <= kQueuedPacks / 2;
   }
-  m_changed.notify_all();
+  if (wake) {
+    m_changed.notify_all();
+  }
   return true;
 }
 

@@ -28,8 +28,8 @@ class CCopyAhead {
   // Bytes the analysis reads at once, and how many such blocks are kept for
   // the writer: small enough to stay in the processors' caches between the
   // read and the write, enough for the longest usual VOBU.
-  static constexpr size_t kBlockBytes = 262144;
-  static constexpr size_t kRingBlocks = 16;
+  static constexpr size_t kBlockBytes = 524288;
+  static constexpr size_t kRingBlocks = 8;
   // Rewritten navigation packs waiting for their place to be written.
   static constexpr size_t kQueuedPacks = 256;
 
@@ -104,6 +104,7 @@ class CCopyAhead {
   size_t m_queueHead = 0;
   size_t m_queued = 0;
   bool m_noMorePacks = false;
+  bool m_queueWaiting = false;  // QueueNavPack waits for room
   // Set by the copy.
   int64_t m_copied = 0;
   bool m_waitingForPlaces = false;  // idle until the analysis places more
