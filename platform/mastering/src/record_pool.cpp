@@ -13,7 +13,12 @@ constexpr std::size_t kGrain = alignof(std::max_align_t);
 constexpr std::size_t kLargest = 512;  // records above this size use the heap
 constexpr std::size_t kChunk = 2 << 20;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTIRO_RECORDS_ON_HEAP
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VANTIRO_RECORDS_ON_HEAP)
 constexpr bool kPooled = false;  // the sanitizer watches each record on the heap
 #else
 constexpr bool kPooled = true;
@@ -96,7 +101,7 @@ void* allocate(std::size_t bytes) {
 void release(void* p, std::size_t bytes) noexcept {
   if (!p) return;
   if (!kPooled || bytes > kLargest) {
-    ::operator delete(p, bytes);
+    ::operator delete(p);
     return;
   }
   pool().give(p, rounded(bytes));
