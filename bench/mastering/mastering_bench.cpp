@@ -214,6 +214,7 @@ int writeWithOurs(const std::string& tree, const std::string& image) {
   ImageSettings settings;
   settings.fileSystems = kIso9660 | kJoliet;
   settings.isoLevel = 2;
+  settings.writeTime = 1700000000;  // images of two builds compare byte for byte
   ImageStream stream(c, settings);
   writeImageFile(stream, image);
   return 0;

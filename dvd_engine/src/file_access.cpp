@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,6 +77,24 @@ bool CFile::Write(const void* buffer, size_t count) {
   // A write that moves nothing cannot go on, so a short total is a failure.
   return TransferAll(count, [&](size_t done, size_t length) { return ::write(m_fd, in + done, length); }) ==
          static_cast<int64_t>(count);
+}
+
+bool CFile::Write(const void* first, size_t firstCount, const void* second, size_t secondCount) {
+  // One system call for both while it takes everything; what a short write
+  // leaves goes on as plain writes.
+  iovec parts[2] = {{const_cast<void*>(first), firstCount}, {const_cast<void*>(second), secondCount}};
+  ssize_t n = -1;
+  do {
+    n = ::writev(m_fd, parts, 2);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    return false;
+  }
+  const auto done = static_cast<size_t>(n);
+  if (done < firstCount) {
+    return Write(static_cast<const unsigned char*>(first) + done, firstCount - done) && Write(second, secondCount);
+  }
+  return Write(static_cast<const unsigned char*>(second) + (done - firstCount), secondCount - (done - firstCount));
 }
 
 int64_t CFile::ReadAt(int64_t position, void* buffer, size_t count) {

@@ -31,6 +31,8 @@ class CFile {
   int64_t Read(void* buffer, size_t count);
   // Writes all count bytes; false on any error or short write.
   bool Write(const void* buffer, size_t count);
+  // Writes first then second, as one write where the system takes it so.
+  bool Write(const void* first, size_t firstCount, const void* second, size_t secondCount);
   // Reads at position without moving the file position; as Read.
   int64_t ReadAt(int64_t position, void* buffer, size_t count);
   // Writes all count bytes at position without moving the file position; as Write.

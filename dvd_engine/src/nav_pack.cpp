@@ -168,7 +168,13 @@ int32_t FillVobuSearchInfo(uint8_t* sri, const std::vector<int32_t>& table, int3
 int32_t FillNavPack(int32_t partIndex, int32_t outputLbn, uint8_t* pack, const CVobSource& source,
                     int32_t cellIndex, int32_t vobuIndex, const std::vector<int32_t>& halfSecondTable,
                     bool isMenu, const MenuHighlight& highlight) {
-  const CellInfo& cell = source.cells[static_cast<size_t>(cellIndex)];
+  return FillNavPack(partIndex, outputLbn, pack, source.cells[static_cast<size_t>(cellIndex)], source.video.standard,
+                     vobuIndex, halfSecondTable, isMenu, highlight);
+}
+
+int32_t FillNavPack(int32_t partIndex, int32_t outputLbn, uint8_t* pack, const CellInfo& cell, int32_t videoStandard,
+                    int32_t vobuIndex, const std::vector<int32_t>& halfSecondTable, bool isMenu,
+                    const MenuHighlight& highlight) {
   const VobuInfo& vobu = Vobu(cell, vobuIndex);
   const VobuInfo& first = cell.vobus.front();
 
@@ -200,7 +206,7 @@ int32_t FillNavPack(int32_t partIndex, int32_t outputLbn, uint8_t* pack, const C
   // On the unwrapped time line, so a cell running across the stream's clock wrap keeps counting.
   const double elapsed = vobu.StartTime() > first.StartTime() ? vobu.StartTime() - first.StartTime() : 0.0;
   uint8_t eltm[4] = {};
-  if (EncodeBcdTime(elapsed, source.video.standard == kPal ? kFrames25 : kFrames30, eltm) != 0) {
+  if (EncodeBcdTime(elapsed, videoStandard == kPal ? kFrames25 : kFrames30, eltm) != 0) {
     std::memset(eltm, 0, sizeof eltm);
   }
   std::memcpy(pack + 69, eltm, 4);

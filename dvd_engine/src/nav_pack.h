@@ -44,5 +44,10 @@ struct MenuHighlight {
 int32_t FillNavPack(int32_t partIndex, int32_t outputLbn, uint8_t* pack, const CVobSource& source,
                     int32_t cellIndex, int32_t vobuIndex, const std::vector<int32_t>& halfSecondTable,
                     bool isMenu, const MenuHighlight& highlight);
+// The same for a VOBU of a cell whose VOBUs are all placed and whose duration
+// is set, before the analysis has ended; videoStandard as in VideoInfo.
+int32_t FillNavPack(int32_t partIndex, int32_t outputLbn, uint8_t* pack, const CellInfo& cell, int32_t videoStandard,
+                    int32_t vobuIndex, const std::vector<int32_t>& halfSecondTable, bool isMenu,
+                    const MenuHighlight& highlight);
 
 }  // namespace ostrevane

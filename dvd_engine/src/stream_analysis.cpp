@@ -2,6 +2,7 @@
 // each VOBU as it ends: its start time, its part file, its cell and the
 // chapters; then the cells' durations.
 
+#include <array>
 #include <memory>
 #include <new>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "copy_ahead.h"
 #include "error_context.h"
 #include "file_access.h"
+#include "nav_pack.h"
 #include "ostrevane/error_codes.h"
 #include "program_stream.h"
 #include "step_progress.h"
@@ -59,6 +61,7 @@ void CVobSource::CopyWhileAnalysing(const std::u16string& outputDir) { m_copyDir
 
 void CVobSource::ResetAnalysis() {
   m_copyAhead.reset();
+  m_cellsPatched = 0;
   cells.clear();
   cells.shrink_to_fit();
   cellCount = -1;
@@ -130,16 +133,25 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
   fileSize = bytes;
   const auto sectors = static_cast<int32_t>(bytes / kPackSize);
 
+  // A movie copied while it is analysed is read into the copy's blocks, which
+  // its second thread writes out; anything else through a small block of its own.
   std::vector<uint8_t> block;
   std::unique_ptr<CCopyAhead> ahead;
   try {
-    block.resize(kReadSectors * kPackSize);
     if (kind == VobKind::kMovie && !m_copyDir.empty()) {
       ahead = std::make_unique<CCopyAhead>(fileName, m_copyDir, titleIndex);
+      if (!ahead->Reserve()) {
+        ahead.reset();
+      }
+    }
+    if (!ahead) {
+      block.resize(kReadSectors * kPackSize);
     }
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
+  const size_t blockBytes = ahead ? CCopyAhead::kBlockBytes : block.size();
+  bool copying = ahead != nullptr;  // until the copy's thread cannot start
 
   // One sequential pass classifies every pack and, as each VOBU ends (at the
   // next navigation pack or the end of the stream), places it: on the time
@@ -161,6 +173,39 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
   // The first fault found in the VOBUs' times; reported after the stream's
   // own faults, as a separate pass over the VOBUs would.
   int32_t vobuError = kOk;
+  // Once a cell is complete (the next one has begun) its navigation packs can
+  // be rewritten: they are handed to the copy now, so that the rewriting
+  // overlaps the copy instead of following it. Output sectors count from the
+  // first navigation pack.
+  int32_t firstNav = 0;
+  bool patching = copying;
+  std::array<uint8_t, kPackSize> navPack{};
+  auto patchCompleteCells = [&]() {
+    std::vector<CellInfo>& placed = builder.Cells();
+    while (patching && videoChecked && static_cast<size_t>(m_cellsPatched) + 1 < placed.size()) {
+      CellInfo& cell = placed[static_cast<size_t>(m_cellsPatched)];
+      cell.duration = placed[static_cast<size_t>(m_cellsPatched) + 1].vobus.front().StartTime() -
+                      cell.vobus.front().StartTime();
+      std::vector<int32_t> table;
+      try {
+        table = BuildHalfSecondTable(cell);
+      } catch (const std::bad_alloc&) {
+        patching = false;  // WriteVob rewrites them
+        return;
+      }
+      for (int32_t v = 0; v < cell.VobuCount() && patching; ++v) {
+        const VobuInfo& vobu = cell.vobus[static_cast<size_t>(v)];
+        const int64_t at = int64_t{vobu.navSector} * static_cast<int64_t>(kPackSize);
+        patching = file.ReadAt(at, navPack.data(), kPackSize) == static_cast<int64_t>(kPackSize) &&
+                   FillNavPack(cell.partIndex, vobu.navSector - firstNav, navPack.data(), cell, video.standard, v,
+                               table, false, MenuHighlight{}) == 0 &&
+                   ahead->QueueNavPack(at, navPack.data());
+      }
+      if (patching) {
+        ++m_cellsPatched;
+      }
+    }
+  };
   auto endVobu = [&](int32_t lastSector) {
     current.lastSector = lastSector;
     if (vobuError != kOk) {
@@ -180,25 +225,30 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
     if (!builder.Add(current)) {
       return false;
     }
-    if (ahead) {
+    if (copying) {
       if (builder.PartCount() != partsBefore) {
         ahead->CutAt(int64_t{current.navSector} * static_cast<int64_t>(kPackSize));
       }
       ahead->PlacedUpTo(int64_t{lastSector + 1} * static_cast<int64_t>(kPackSize));
+      patchCompleteCells();
     }
     return true;
   };
   for (;;) {
-    const int64_t got = file.Read(block.data(), block.size());
+    uint8_t* const data = ahead ? ahead->NextBlock() : block.data();
+    const int64_t got = file.Read(data, blockBytes);
     if (got < 0) {
       return FileError(fileName, kErrReadFailed);
+    }
+    if (ahead) {
+      ahead->Filled(static_cast<size_t>(got));
     }
     if (read == 0 && got < static_cast<int64_t>(kPackSize)) {
       return FileError(fileName, kErrBadMpegStream);
     }
     const auto packs = static_cast<size_t>(got) / kPackSize;
     for (size_t i = 0; i < packs && read < sectors; ++i, ++read) {
-      const uint8_t* pack = block.data() + i * kPackSize;
+      const uint8_t* pack = data + i * kPackSize;
       const PackClass pc = ClassifyPack(pack);
       if (pc.kind == kPackNavigation) {
         if (!HasNavigationPackets(pack)) {
@@ -207,8 +257,12 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
         if (inVobu && !endVobu(read - 1)) {
           return kErrOutOfMemory;
         }
-        if (navCount == 0 && ahead && !ahead->Begin(int64_t{read} * static_cast<int64_t>(kPackSize))) {
-          ahead.reset();  // WriteVob copies
+        if (navCount == 0) {
+          firstNav = read;
+          if (copying && !ahead->Begin(int64_t{read} * static_cast<int64_t>(kPackSize))) {
+            copying = false;  // WriteVob copies
+            patching = false;
+          }
         }
         ++navCount;
         current = VobuInfo{};
@@ -243,7 +297,7 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
         return kCancelled;
       }
     }
-    if (got < static_cast<int64_t>(block.size()) || read >= sectors) {
+    if (got < static_cast<int64_t>(blockBytes) || read >= sectors) {
       break;
     }
   }
@@ -309,7 +363,7 @@ int32_t CVobSource::Analyze(int32_t chapterCountArg, const double* startTimes, V
     ResetAnalysis();
     return kCancelled;
   }
-  if (ahead) {
+  if (copying) {
     ahead->Finish();
     m_copyAhead = std::move(ahead);
   }

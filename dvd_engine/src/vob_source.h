@@ -125,6 +125,9 @@ class CVobSource {
  private:
   std::u16string m_copyDir;  // empty: WriteVob copies
   std::unique_ptr<CCopyAhead> m_copyAhead;
+  // The leading cells whose navigation packs the analysis already rewrote
+  // and handed to m_copyAhead.
+  int32_t m_cellsPatched = 0;
 };
 
 // The VOB file of a source of that kind inside outputDir: part partIndex of a

@@ -161,6 +161,43 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
                                 subpicture ? subpicture->encodeButtonCommand : nullptr};
   uint64_t written = 0;
   partSizes.fill(0);
+
+  if (ahead) {
+    // The analysis had the stream copied, and the navigation packs of every
+    // cell it saw end rewritten; the rest are rewritten here and handed to
+    // the copy, which writes each once the bytes around it are in.
+    int32_t patched = 0;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      const CellInfo& cell = cells[c];
+      for (int32_t v = 0; v < cell.VobuCount(); ++v, ++patched) {
+        if (c < static_cast<size_t>(m_cellsPatched)) {
+          continue;
+        }
+        const VobuInfo& vobu = cell.vobus[static_cast<size_t>(v)];
+        const int64_t at = sourceNav(vobu);
+        if (source.ReadAt(at, navPack.data(), kPackSize) != static_cast<int64_t>(kPackSize)) {
+          return FileError(fileName, kErrReadFailed);
+        }
+        FillNavPack(cell.partIndex, vobu.outNavLbn, navPack.data(), *this, static_cast<int32_t>(c), v,
+                    halfSecondTables[c], false, highlight);
+        if (!ahead->QueueNavPack(at, navPack.data())) {
+          break;  // the copy failed; Complete tells how
+        }
+        if (patched % 256 == 0 && progress.Report(100.0 * static_cast<double>(patched) / total) != 0) {
+          return kCancelled;
+        }
+      }
+      written += static_cast<uint64_t>(sourceEnd(cell.vobus.back()) - sourceNav(cell.vobus.front()));
+      partSizes[static_cast<size_t>(cell.partIndex)] +=
+          static_cast<uint64_t>(sourceEnd(cell.vobus.back()) - sourceNav(cell.vobus.front()));
+    }
+    if (!ahead->Complete()) {
+      return ahead->FailedFile().empty() ? ahead->FailedCode()
+                                         : FileError(ahead->FailedFile(), ahead->FailedCode());
+    }
+    fileSize = written;
+    return progress.Report(100.0) != 0 ? kCancelled : kOk;
+  }
   int32_t patched = 0;    // navigation packs rewritten so far, in play order
   size_t nextCell = 0;    // the first cell of the next part
 
@@ -183,7 +220,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
     if (part > 0) {
       output.Close();
       outputName = VobFileName(outputDir, kind, titleIndex, part);
-      if (!ahead && !output.Create(outputName)) {
+      if (!output.Create(outputName)) {
         return FileError(outputName, kErrCreateFailed);
       }
     }
@@ -198,17 +235,6 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
                               : -1;
     int64_t from = sourceNav(nav.Vobu());
     int64_t shift = -from;  // output position minus source position
-    if (ahead) {
-      // The whole part first: rewriting its navigation packs while the copy
-      // still writes to the same file would only wait on the file's lock.
-      if (!ahead->WaitFor(partEnd)) {
-        return ahead->FailedFile().empty() ? ahead->FailedCode()
-                                           : FileError(ahead->FailedFile(), ahead->FailedCode());
-      }
-      if (!output.OpenWrite(outputName)) {
-        return FileError(outputName, kErrCreateFailed);
-      }
-    }
     while (from < partEnd) {
       const int64_t outEnd = from + shift + kRunBytes;
       int64_t to = outEnd - outEnd % pageBytes - shift;
@@ -216,7 +242,7 @@ int32_t CVobSource::WriteVob(const std::u16string& outputDir, VobKind kind, int3
         to = spuAt;
       }
       to = std::min(to, partEnd);
-      switch (ahead ? CopyResult::kOk : CopyFileBytes(source, from, output, static_cast<uint64_t>(to - from))) {
+      switch (CopyFileBytes(source, from, output, static_cast<uint64_t>(to - from))) {
         case CopyResult::kOk:
           break;
         case CopyResult::kReadFailed:

@@ -43,6 +43,8 @@ class CellBuilder {
   int32_t PartCount() const { return m_partCount; }
   int32_t PartStart(int32_t part) const { return m_partStarts[static_cast<size_t>(part)]; }
   int32_t ChapterCell(int32_t chapter) const { return m_chapterCells[static_cast<size_t>(chapter)]; }
+  // The cells so far; all but the last are complete.
+  std::vector<CellInfo>& Cells() { return m_cells; }
   std::vector<CellInfo> TakeCells() { return std::move(m_cells); }
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "error_context.h"
 #include "field_encoders.h"
@@ -352,6 +353,51 @@ TEST_F(EngineWriteVobTest, ACopyMadeWhileAnalysingWritesTheSameBytes) {
   ASSERT_EQ(Analyze(file, 2, starts), 0);
   EXPECT_EQ(Write(VobKind::kMovie, 0), kErrCreateFailed);
   EXPECT_EQ(TheErrorContext().fileName, U16(out + "/VTS_01_1.VOB"));
+}
+
+// The copy made while analysing against the writer's own copy, on streams
+// that reach its limits: cells completed during the analysis with more VOBUs
+// than the rewritten packs it queues, a VOBU longer than the blocks it keeps
+// (those bytes are copied from the stream again), and a single cell.
+TEST_F(EngineWriteVobTest, ACopyMadeWhileAnalysingMatchesOnEveryShapeOfStream) {
+  struct Case {
+    const char* name;
+    int vobus;
+    int longVobu;  // index of a VOBU of 2100 packs, -1 for none
+    std::vector<double> starts;
+  };
+  const Case cases[] = {
+      {"cells longer than the queue", 900, -1, {0.0, 150.0, 300.0}},
+      {"a VOBU longer than the blocks kept", 24, 10, {0.0, 3.0, 7.0}},
+      {"one cell", 60, -1, {0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyntheticStream s;
+    s.Padding();
+    for (int i = 0; i < c.vobus; ++i) {
+      s.Vobu(9000 + int64_t{i} * 45000, i == c.longVobu ? 2100 : 2);
+    }
+    const std::string file = dir + "/movie.mpg";
+    s.Save(file);
+    const std::string vob = out + "/VTS_01_1.VOB";
+    auto build = [&](bool copyWhileAnalysing) {
+      CVobSource movie;
+      movie.fileName = U16(file);
+      if (copyWhileAnalysing) {
+        movie.CopyWhileAnalysing(U16(out));
+      }
+      EXPECT_EQ(movie.Analyze(static_cast<int32_t>(c.starts.size()), c.starts.data(), VobKind::kMovie, 0), 0);
+      CurrentBuildScope scope(progress);
+      EXPECT_EQ(movie.WriteVob(U16(out), VobKind::kMovie, 0, 0, nullptr, nullptr, nullptr), 0);
+      std::vector<uint8_t> bytes = ReadBytes(vob);
+      std::filesystem::remove(vob);
+      return bytes;
+    };
+    const std::vector<uint8_t> plain = build(false);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(build(true) == plain);
+  }
 }
 
 TEST_F(EngineWriteVobTest, CancellingStopsTheWrite) {

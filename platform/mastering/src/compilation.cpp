@@ -1,5 +1,6 @@
 #include "vantiro/mastering/compilation.h"
 
+#include "record_pool.h"
 #include "vantiro/mastering/errors.h"
 
 #include <algorithm>
@@ -52,6 +53,9 @@ bool isValidEntryName(std::string_view name) {
 }
 
 Entry::Entry(std::string name, bool folder, Entry* parent) : name_(std::move(name)), folder_(folder), parent_(parent) {}
+
+void* Entry::operator new(std::size_t bytes) { return records::allocate(bytes); }
+void Entry::operator delete(void* p, std::size_t bytes) noexcept { records::release(p, bytes); }
 
 std::string Entry::imagePath() const {
   if (!parent_) return "/";

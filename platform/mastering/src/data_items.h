@@ -3,6 +3,7 @@
 // The file data of a session, shared by every directory tree that points at it:
 // each item is placed once and each tree records its extents.
 
+#include "record_pool.h"
 #include "vantiro/mastering/compilation.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct DataItem {
 
 struct DataTable {
   std::vector<DataItem> items;
-  std::unordered_map<const Entry*, std::size_t> indexOf;
+  records::HashMap<const Entry*, std::size_t> indexOf;
 };
 
 // Calls f for each piece of at most maxPiece bytes (a multiple of the block

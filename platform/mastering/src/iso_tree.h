@@ -4,6 +4,7 @@
 // directory extents and path tables, rendered once the layout has placed them.
 
 #include "data_items.h"
+#include "record_pool.h"
 #include "names.h"
 #include "rock_ridge.h"
 #include "vantiro/mastering/compilation.h"
@@ -51,6 +52,8 @@ class IsoTree {
 
  private:
   struct Node {
+    static void* operator new(std::size_t bytes) { return records::allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { records::release(p, bytes); }
     std::string id;  // recorded identifier, version suffix included
     bool folder = false;
     std::time_t date = 0;

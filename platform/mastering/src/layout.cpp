@@ -379,10 +379,21 @@ namespace vantiro::mastering {
 namespace {
 
 constexpr std::uint64_t kCopyPiece = 64ULL << 20;  // progress and cancelling between pieces
-// Files from this size on go from file to file inside the kernel: one copy
-// instead of two through memory. Smaller ones are cheaper staged together.
+// Files from this size on go from file to file inside the kernel, one copy
+// instead of two through memory, when their pages line up with the image's:
+// a file that starts half a page off costs the kernel copy about half as much
+// again as reading it into memory and writing it from there. Smaller files
+// are cheaper staged together.
 constexpr std::uint64_t kKernelCopyMin = 16ULL << 10;
-constexpr std::size_t kStagingBytes = 1 << 20;
+// Staged writes stay just under 1 MiB: a write that fills a whole aligned MiB
+// of the image gets a large page-cache folio, which was measured to cost
+// several times as much to fill as smaller ones.
+constexpr std::size_t kStagingBytes = (1 << 20) - kBlockSize;
+
+bool linesUpWithPages(std::uint64_t byteOffset) {
+  static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  return byteOffset % page == 0;
+}
 
 bool allZero(const std::byte* p, std::size_t n) {
   static const std::byte zeros[kBlockSize] = {};
@@ -477,10 +488,11 @@ void Layout::writeNewFile(int fd, const std::string& path, const WriteProgress& 
       advance(pending * kBlockSize);
     }
   };
-  // Large files go from file to file inside the kernel.
+  // Large files whose pages line up go from file to file inside the kernel.
   for (const Segment& s : segments_) {
     if (s.bytes || !data_.items[s.item].source.isOnDisk() || data_.items[s.item].size < kKernelCopyMin) continue;
     const std::uint64_t first = s.first - start_;
+    if (!linesUpWithPages(first * kBlockSize)) continue;  // staged like small files
     writeThrough(first);
     copyDiskFile(data_.items[s.item], fd, first * kBlockSize, buffer, advance);
     pending = first + s.blocks;  // the last block's tail is a hole: zeros

@@ -1,5 +1,7 @@
 #include "names.h"
 
+#include "record_pool.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -156,9 +158,9 @@ struct StrHash {
 template <typename Str, typename MapOne>
 std::vector<Str> mapAll(const std::vector<Sibling>& siblings, MapOne mapOne, bool isoStrict) {
   std::vector<Str> out(siblings.size());
-  std::unordered_set<Str, StrHash<Str>> folded, exact;
+  records::HashSet<Str, StrHash<Str>> folded, exact;
   folded.reserve(siblings.size());
-  std::unordered_map<Str, unsigned, StrHash<Str>> lastNumber;
+  records::HashMap<Str, unsigned, StrHash<Str>> lastNumber;
   auto place = [&](std::size_t i) {
     const Sibling& s = siblings[i];
     Str base, ext;

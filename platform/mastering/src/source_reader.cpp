@@ -37,9 +37,11 @@ void SourceReader::openFile(const std::string& path, std::uint64_t size) {
 
 void SourceReader::read(const DataItem& item, std::uint64_t offset, std::size_t length, std::uint8_t* out,
                         const FileProblemHandler& onProblem) {
-  std::memset(out, 0, length);
-  if (offset >= item.size) return;
-  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, item.size - offset));
+  const std::size_t want =
+      offset >= item.size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(length, item.size - offset));
+  // Only the padding past the item's end is cleared: what is read needs no clearing first.
+  std::memset(out + want, 0, length - want);
+  if (want == 0) return;
   std::size_t done = 0;
   std::string problem;
   static const std::string noPath;
@@ -85,6 +87,8 @@ void SourceReader::read(const DataItem& item, std::uint64_t offset, std::size_t 
       extentStart += e.length;
     }
     if (done < want) problem = "The image holds less data than the file's size";
+  } else {
+    std::memset(out, 0, want);  // an entry without a source reads as zeros
   }
   if (!problem.empty()) {
     std::memset(out + done, 0, want - done);

@@ -4,6 +4,7 @@
 // file identifier descriptors of every folder, pointing at the shared data.
 
 #include "data_items.h"
+#include "record_pool.h"
 #include "vantiro/mastering/compilation.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ class UdfTree {
 
  private:
   struct Node {
+    static void* operator new(std::size_t bytes) { return records::allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { records::release(p, bytes); }
     std::string id;  // compressed unicode
     bool folder = false;
     std::time_t date = 0;

@@ -44,6 +44,43 @@ TEST(Stream, AnyChunkingGivesTheSameImageAsTheFile) {
   EXPECT_THROW(stream.read(stream.blockCount(), 1, nullptr), MasteringError);
 }
 
+TEST(Stream, FileAndStreamAgreeOnWhicheverHalfOfAPageLargeFilesStart) {
+  // The writer copies a large file inside the kernel when its pages line up
+  // with the image's and through memory when it starts half a page off (in
+  // writes that cross the staging buffer's size); small files in between.
+  TempDir dir;
+  std::uint32_t seed = 7;
+  auto bytes = [&](std::size_t n) {
+    std::string s(n, '\0');
+    for (auto& ch : s) ch = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    return s;
+  };
+  const std::size_t sizes[] = {20000, (3 << 19) + 123, 3000, 40000, (5 << 18) + 1, 2048, 100000};
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    testing::writeFile(dir / ("src/f" + std::to_string(i) + ".bin"), bytes(sizes[i]));
+  }
+  Compilation c;
+  c.addTree(dir / "src", "/");
+  ImageSettings settings;
+  settings.writeTime = 1234567890;
+  ImageStream stream(c, settings);
+  writeImageFile(stream, dir / "a.iso");
+  EXPECT_TRUE(readAll(stream, 64) == testing::readFile(dir / "a.iso"));
+
+  const ReadSession s = readSession(openImageFile(dir / "a.iso"));
+  bool evenStart = false, oddStart = false;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    const Entry* f = s.tree.find("/f" + std::to_string(i) + ".bin");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->source.extents.size(), 1u);
+    if (sizes[i] >= 20000) (f->source.extents[0].lba % 2 ? oddStart : evenStart) = true;
+    std::string data(f->size, '\0');
+    readEntryData(*f, 0, data.size(), reinterpret_cast<std::byte*>(data.data()));
+    EXPECT_TRUE(data == testing::readFile(dir / ("src/f" + std::to_string(i) + ".bin"))) << i;
+  }
+  EXPECT_TRUE(evenStart && oddStart) << "the fixture no longer places large files on both halves of a page";
+}
+
 TEST(Stream, IsUnaffectedByLaterEditsOfTheCompilation) {
   TempDir dir;
   testing::writeFile(dir / "a.txt", "aaaa");
@@ -58,15 +95,20 @@ TEST(Stream, IsUnaffectedByLaterEditsOfTheCompilation) {
 
 TEST(Stream, ReportsASourceThatShrankAndGoesOnWithZeros) {
   // A small file goes through the staged writes, a larger one from file to
-  // file in the kernel: both report the shrink once and keep the size.
+  // file in the kernel, or staged when a file before it puts it half a page
+  // off: each reports the shrink once and keeps the size.
   struct Case {
     std::size_t before, after;
+    bool fileBefore;
   };
-  for (const Case k : {Case{10000, 3000}, Case{300000, 70000}}) {
-    SCOPED_TRACE(k.before);
+  bool largeStarts[2] = {false, false};  // on a page's first or second half
+  for (const Case k : {Case{10000, 3000, false}, Case{300000, 70000, false}, Case{300000, 70000, true}}) {
+    SCOPED_TRACE(::testing::Message() << k.before << (k.fileBefore ? " after another file" : ""));
     TempDir dir;
     testing::writeFile(dir / "f.bin", std::string(k.before, 'f'));
+    testing::writeFile(dir / "a.bin", "a");
     Compilation c;
+    if (k.fileBefore) c.addFile("/a.bin", dir / "a.bin");
     c.addFile("/f.bin", dir / "f.bin");
     ImageStream stream(c, ImageSettings{});
     testing::writeFile(dir / "f.bin", std::string(k.after, 'f'));
@@ -85,10 +127,12 @@ TEST(Stream, ReportsASourceThatShrankAndGoesOnWithZeros) {
     const Entry* f = s.tree.find("/f.bin");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->size, k.before);
+    if (k.before > 100000) largeStarts[f->source.extents.at(0).lba % 2] = true;
     std::string data(k.before, '\0');
     readEntryData(*f, 0, data.size(), reinterpret_cast<std::byte*>(data.data()));
     EXPECT_EQ(data, std::string(k.after, 'f') + std::string(k.before - k.after, '\0'));
   }
+  EXPECT_TRUE(largeStarts[0] && largeStarts[1]) << "the large file no longer starts on both halves of a page";
 }
 
 TEST(Stream, CancelledWriteLeavesNoFile) {

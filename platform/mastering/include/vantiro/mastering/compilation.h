@@ -2,6 +2,7 @@
 
 #include "vantiro/mastering/block_reader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -44,6 +45,11 @@ struct PosixAttributes {
 class Entry {
  public:
   Entry(std::string name, bool folder, Entry* parent);
+
+  // Entries come from a pool of large pages: a tree of many thousands of them
+  // takes few page faults to make.
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* p, std::size_t bytes) noexcept;
 
   const std::string& name() const { return name_; }
   bool isFolder() const { return folder_; }
