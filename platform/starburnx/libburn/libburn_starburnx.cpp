@@ -154,16 +154,27 @@ class StreamSource : public burndrive::BlockSource {
  public:
   explicit StreamSource(mastering::ImageStream stream) : stream_(std::move(stream)) {}
   std::int64_t blockCount() const override { return static_cast<std::int64_t>(stream_.blockCount()); }
+  // The drive layer reads the image in order, a piece at a time; the next
+  // piece is read ahead on a job thread while the disc takes this one.
   bool read(std::int64_t index, std::int32_t count, std::byte* out) override {
-    try {
-      stream_.read(static_cast<std::uint64_t>(index), static_cast<std::uint32_t>(count), out);
-    } catch (const mastering::MasteringError& error) {
-      failure_ = {QString::fromStdString(error.path()), QString::fromStdString(error.what())};
+    ahead_.join();
+    if (index == aheadIndex_ && count == aheadCount_ && aheadFailure_.message.isEmpty()) {
+      std::memcpy(out, aheadData_.data(), std::size_t(count) * kBlock);
+    } else if (!readInto(index, count, out, failure_)) {
       return false;
     }
+    aheadIndex_ = -1;
     taken_ = std::max<std::int64_t>(taken_, index + count);
     largestRead_ = std::max(largestRead_.load(), count);
     if (onRead_) onRead_();
+    const std::int64_t next = index + count;
+    if (next < blockCount()) {
+      aheadIndex_ = next;
+      aheadCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, blockCount() - next));
+      aheadData_.resize(std::size_t(aheadCount_) * kBlock);
+      aheadFailure_ = {};
+      ahead_.start([this] { readInto(aheadIndex_, aheadCount_, aheadData_.data(), aheadFailure_); });
+    }
     return true;
   }
   Failure failure() const override { return failure_; }
@@ -181,12 +192,28 @@ class StreamSource : public burndrive::BlockSource {
   }
 
  private:
+  bool readInto(std::int64_t index, std::int32_t count, std::byte* out, Failure& failure) {
+    try {
+      stream_.read(static_cast<std::uint64_t>(index), static_cast<std::uint32_t>(count), out);
+    } catch (const mastering::MasteringError& error) {
+      failure = {QString::fromStdString(error.path()), QString::fromStdString(error.what())};
+      return false;
+    }
+    return true;
+  }
+
   mastering::ImageStream stream_;
   Failure failure_;
   std::function<void()> onRead_;
   std::atomic<std::int64_t> taken_{0};
   std::atomic<std::int64_t> written_{0};
   std::atomic<std::int32_t> largestRead_{0};
+  // The piece read ahead, and its reader (declared last: joined first).
+  std::int64_t aheadIndex_ = -1;
+  std::int32_t aheadCount_ = 0;
+  std::vector<std::byte> aheadData_;
+  Failure aheadFailure_;
+  core::JobThread ahead_;
 };
 
 // What a job's worker leaves for the calling thread.
