@@ -1,6 +1,9 @@
 #include "copy_ahead.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -41,10 +44,23 @@ CCopyAhead::~CCopyAhead() {
   }
 }
 
+void CCopyAhead::FreeMemory::operator()(uint8_t* memory) const { std::free(memory); }
+
 bool CCopyAhead::Reserve() {
+  // In huge pages where the system has them: fresh memory taken a 4 KB page
+  // at a time costs about 12 ms for these few megabytes on a virtual machine,
+  // a tenth of a 100 MB title's whole build.
+  constexpr size_t kHugePage = 2097152;
+  constexpr size_t kRingBytes = kBlockBytes * kRingBlocks;
+  constexpr size_t kBytes = (kRingBytes + kPackSize * kQueuedPacks + kHugePage - 1) / kHugePage * kHugePage;
+  m_memory.reset(static_cast<uint8_t*>(std::aligned_alloc(kHugePage, kBytes)));
+  if (!m_memory) {
+    return false;
+  }
+  ::madvise(m_memory.get(), kBytes, MADV_HUGEPAGE);  // a hint; without it, plain pages
+  m_ring = m_memory.get();
+  m_queue = m_ring + kRingBytes;
   try {
-    m_ring = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes * kRingBlocks);
-    m_queue = std::make_unique_for_overwrite<uint8_t[]>(kPackSize * kQueuedPacks);
     m_cuts.reserve(kMaxParts);
   } catch (const std::bad_alloc&) {
     return false;
@@ -71,7 +87,7 @@ uint8_t* CCopyAhead::NextBlock() {
     m_changed.wait(lock);
   }
   m_slots[index] = Slot{};
-  return m_ring.get() + index * kBlockBytes;
+  return m_ring + index * kBlockBytes;
 }
 
 void CCopyAhead::Filled(size_t bytes) {
@@ -141,7 +157,7 @@ bool CCopyAhead::QueueNavPack(int64_t at, const uint8_t* pack) {
       return false;
     }
     const size_t index = (m_queueHead + m_queued) % kQueuedPacks;
-    std::memcpy(m_queue.get() + index * kPackSize, pack, kPackSize);
+    std::memcpy(m_queue + index * kPackSize, pack, kPackSize);
     m_queuedAt[index] = at;
     ++m_queued;
     wake = m_writerIdle;  // else the writer finds it after its current piece
@@ -179,7 +195,7 @@ bool CCopyAhead::WritePiece(CFile& source, CFile& output, int64_t position, int6
       const auto index = static_cast<size_t>((from / kBlock) % static_cast<int64_t>(kRingBlocks));
       const Slot& slot = m_slots[index];
       if (slot.start >= 0 && slot.start <= from && slot.start + static_cast<int64_t>(slot.bytes) >= to) {
-        return m_ring.get() + index * kBlockBytes + (from - slot.start);
+        return m_ring + index * kBlockBytes + (from - slot.start);
       }
       return nullptr;
     };
@@ -222,7 +238,7 @@ bool CCopyAhead::WriteQueuedPack(CFile* parts) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     at = m_queuedAt[m_queueHead];
-    pack = m_queue.get() + m_queueHead * kPackSize;
+    pack = m_queue + m_queueHead * kPackSize;
     partStart = m_start;
     while (part < m_cuts.size() && m_cuts[part] <= at) {
       partStart = m_cuts[part++];

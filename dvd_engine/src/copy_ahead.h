@@ -85,8 +85,12 @@ class CCopyAhead {
   const std::u16string m_outputDir;
   const int32_t m_titleIndex;
 
-  std::unique_ptr<uint8_t[]> m_ring;
-  std::unique_ptr<uint8_t[]> m_queue;  // kQueuedPacks packs
+  struct FreeMemory {
+    void operator()(uint8_t* memory) const;
+  };
+  std::unique_ptr<uint8_t, FreeMemory> m_memory;  // the ring, then the queue
+  uint8_t* m_ring = nullptr;
+  uint8_t* m_queue = nullptr;  // kQueuedPacks packs
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::thread m_thread;
