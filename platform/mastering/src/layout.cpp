@@ -383,8 +383,10 @@ constexpr std::uint64_t kCopyPiece = 64ULL << 20;  // progress and cancelling be
 // instead of two through memory, when their pages line up with the image's:
 // a file that starts half a page off costs the kernel copy about half as much
 // again as reading it into memory and writing it from there. Smaller files
-// are cheaper staged together.
-constexpr std::uint64_t kKernelCopyMin = 16ULL << 10;
+// are cheaper staged together: each kernel copy has a set-up cost that files
+// under 1 MiB do not earn back (a tree of 32 KiB files was written 15 %
+// faster staged than copied file by file from 16 KiB on).
+constexpr std::uint64_t kKernelCopyMin = 1ULL << 20;
 // Staged writes stay just under 1 MiB: a write that fills a whole aligned MiB
 // of the image gets a large page-cache folio, which was measured to cost
 // several times as much to fill as smaller ones.

@@ -73,7 +73,7 @@ TEST(Stream, FileAndStreamAgreeOnWhicheverHalfOfAPageLargeFilesStart) {
     const Entry* f = s.tree.find("/f" + std::to_string(i) + ".bin");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->source.extents.size(), 1u);
-    if (sizes[i] >= 20000) (f->source.extents[0].lba % 2 ? oddStart : evenStart) = true;
+    if (sizes[i] >= (1 << 20)) (f->source.extents[0].lba % 2 ? oddStart : evenStart) = true;
     std::string data(f->size, '\0');
     readEntryData(*f, 0, data.size(), reinterpret_cast<std::byte*>(data.data()));
     EXPECT_TRUE(data == testing::readFile(dir / ("src/f" + std::to_string(i) + ".bin"))) << i;
@@ -102,7 +102,7 @@ TEST(Stream, ReportsASourceThatShrankAndGoesOnWithZeros) {
     bool fileBefore;
   };
   bool largeStarts[2] = {false, false};  // on a page's first or second half
-  for (const Case k : {Case{10000, 3000, false}, Case{300000, 70000, false}, Case{300000, 70000, true}}) {
+  for (const Case k : {Case{300000, 70000, false}, Case{3 << 19, 300000, false}, Case{3 << 19, 300000, true}}) {
     SCOPED_TRACE(::testing::Message() << k.before << (k.fileBefore ? " after another file" : ""));
     TempDir dir;
     testing::writeFile(dir / "f.bin", std::string(k.before, 'f'));
@@ -127,7 +127,7 @@ TEST(Stream, ReportsASourceThatShrankAndGoesOnWithZeros) {
     const Entry* f = s.tree.find("/f.bin");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->size, k.before);
-    if (k.before > 100000) largeStarts[f->source.extents.at(0).lba % 2] = true;
+    if (k.before > (1 << 20)) largeStarts[f->source.extents.at(0).lba % 2] = true;
     std::string data(k.before, '\0');
     readEntryData(*f, 0, data.size(), reinterpret_cast<std::byte*>(data.data()));
     EXPECT_EQ(data, std::string(k.after, 'f') + std::string(k.before - k.after, '\0'));
