@@ -147,5 +147,15 @@ int main(int argc, char** argv) {
   show("cp", grabCp);
   std::printf("ratio Burn/cp %.2f, Grab/cp %.2f\n", spread(burn).median / spread(burnCp).median,
               spread(grab).median / spread(grabCp).median);
+  // Each side against the copy timed next to it: steadier on a machine
+  // whose load changes during the run.
+  std::vector<double> burnPairs, grabPairs;
+  for (int round = 0; round < rounds; ++round) {
+    burnPairs.push_back(burn[round] / burnCp[round]);
+    grabPairs.push_back(grab[round] / grabCp[round]);
+  }
+  const Spread b = spread(burnPairs), g = spread(grabPairs);
+  std::printf("round by round: Burn/cp %.2f [%.2f, %.2f], Grab/cp %.2f [%.2f, %.2f]\n", b.median, b.min, b.max,
+              g.median, g.min, g.max);
   return 0;
 }
