@@ -30,7 +30,10 @@ namespace Profile = burndrive::Profile;
 
 constexpr std::int64_t kBlock = 2048;
 constexpr std::int32_t kGrabStep = 16;    // 32 KiB read at a time
-constexpr std::int32_t kGrabChunk = 1024;  // 2 MiB written at a time
+// 256 KiB written at a time: larger writes make the page cache take
+// whole 2 MiB pages for the file, which cost far more to fill here.
+constexpr std::int32_t kGrabChunk = 128;
+constexpr qint64 kGrabWriteback = 16 << 20;  // bytes the disk is started on at a time
 
 QString failureText(const BurnFailure& failure, const QString& fallback) {
   QString text = failure.message.isEmpty() ? fallback : failure.message;
@@ -332,25 +335,28 @@ class Grabber : public StarBurnDataGrabber {
             if (readFailure_ && readFailure_(lba, count)) return false;
             return device->read(lba, count, out);
           };
-          // Two chunks: one is written on the writer while the next is read.
-          std::vector<std::byte> chunks[2];
-          for (auto& chunk : chunks) chunk.resize(std::size_t(kGrabChunk) * kBlock);
-          int current = 0;
-          std::int32_t filled = 0;  // blocks read into the current chunk
-          std::atomic<bool> writeFailed{false};
-          core::JobThread writer;  // declared last: joined before what it uses goes
+          // Steps are gathered into a chunk that is written with one call,
+          // and the disk is started on every few chunks: it writes them out
+          // while the next ones are read, and the final fsync has little left
+          // to do. One thread does both: a thread per chunk cost more than it
+          // gave.
+          std::vector<std::byte> chunk(std::size_t(kGrabChunk) * kBlock);
+          std::int32_t filled = 0;  // blocks read into the chunk
+          qint64 written = 0;       // bytes in the file
+          qint64 started = 0;       // bytes the disk was started on
+          const int fd = file->handle();
           auto writeChunk = [&] {
             const qint64 bytes = qint64(filled) * kBlock;
-            const std::byte* data = chunks[current].data();
-            // Waits for the other chunk's write, so that chunk can be read into next.
-            writer.start([&file, &writeFailed, data, bytes] {
-              if (file->write(reinterpret_cast<const char*>(data), bytes) != bytes) writeFailed = true;
-            });
-            current = 1 - current;
             filled = 0;
+            if (file->write(reinterpret_cast<const char*>(chunk.data()), bytes) != bytes) return false;
+            written += bytes;
+            if (written - started >= kGrabWriteback) {
+              ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+              started = written;
+            }
+            return true;
           };
           auto failWrite = [&] {
-            writer.join();
             outcome->number = ErrorNumber::WriteFailed;
             outcome->description = QStringLiteral("Cannot write %1: %2").arg(imagePath, file->errorString());
           };
@@ -359,11 +365,10 @@ class Grabber : public StarBurnDataGrabber {
           std::int64_t zeroed = 0;
           for (std::int64_t lba = 0; lba < total && !job.isCancelled(); lba += kGrabStep) {
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kGrabStep, total - lba));
-            std::byte* step = chunks[current].data() + std::size_t(filled) * kBlock;
+            std::byte* step = chunk.data() + std::size_t(filled) * kBlock;
             if (!read(lba, count, step)) {
               if (!ignoreBad) {
                 writeChunk();  // what was read before the failure is the caller's
-                writer.join();
                 outcome->number = ErrorNumber::ReadFailed;
                 outcome->description = QStringLiteral("The disc cannot be read at block %1.").arg(lba);
                 return;
@@ -377,18 +382,14 @@ class Grabber : public StarBurnDataGrabber {
               }
             }
             filled += count;
-            if (filled + kGrabStep > kGrabChunk || lba + count >= total) {
-              writeChunk();
-              if (writeFailed) return failWrite();
-            }
+            if ((filled + kGrabStep > kGrabChunk || lba + count >= total) && !writeChunk()) return failWrite();
             const int percent = int((lba + count) * 100 / total);
             if (percent > reported) {
               reported = percent;
               job.report([this, percent] { emit OnProgress(percent, 0); });
             }
           }
-          writer.join();
-          if (writeFailed || !file->flush() || ::fsync(file->handle()) != 0) return failWrite();
+          if (!file->flush() || ::fsync(fd) != 0) return failWrite();
           if (zeroed > 0) qInfo("Grab: %lld unreadable blocks written as zeros", static_cast<long long>(zeroed));
           if (reported < 100) job.report([this] { emit OnProgress(100, 0); });
         },
