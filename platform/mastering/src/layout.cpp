@@ -387,10 +387,11 @@ constexpr std::uint64_t kCopyPiece = 64ULL << 20;  // progress and cancelling be
 // under 1 MiB do not earn back (a tree of 32 KiB files was written 15 %
 // faster staged than copied file by file from 16 KiB on).
 constexpr std::uint64_t kKernelCopyMin = 1ULL << 20;
-// Staged writes stay just under 1 MiB: a write that fills a whole aligned MiB
-// of the image gets a large page-cache folio, which was measured to cost
-// several times as much to fill as smaller ones.
-constexpr std::size_t kStagingBytes = (1 << 20) - kBlockSize;
+// Staged writes stay just under 256 KiB: a longer write gets larger
+// page-cache folios, which were measured to cost up to several times as much
+// to fill (4 GiB through writes of 254 KiB: 1.8 s, as fast as a kernel copy
+// of aligned files; of 1022 KiB: 3.3 s).
+constexpr std::size_t kStagingBytes = (256 << 10) - kBlockSize;
 
 bool linesUpWithPages(std::uint64_t byteOffset) {
   static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
