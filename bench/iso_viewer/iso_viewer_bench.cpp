@@ -26,9 +26,21 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_stats.h"
+
 namespace {
 
 using namespace vantiro;
+
+// ISO 9660 and Joliet, written beside the image's name and renamed when whole.
+QString writeImage(const mastering::Compilation& compilation, const QString& image) {
+  mastering::ImageSettings settings;
+  settings.fileSystems = mastering::kIso9660 | mastering::kJoliet;
+  mastering::ImageStream stream(compilation, settings);
+  mastering::writeImageFile(stream, (image + ".part").toStdString());
+  QFile::rename(image + ".part", image);
+  return image;
+}
 
 // 50,000 files in /big, 5,000 in /mid, 500 in /small and 44,500 in 445
 // folders of 100 below /tree: 100,000 files, every one the same small source.
@@ -46,12 +58,7 @@ QString makeImage(const QString& work) {
   for (int i = 0; i < 5000; ++i) add(QString("/mid/file number %1.txt").arg(i));
   for (int i = 0; i < 500; ++i) add(QString("/small/file number %1.txt").arg(i));
   for (int i = 0; i < 44500; ++i) add(QString("/tree/folder %1/file %2.txt").arg(i / 100).arg(i % 100));
-  mastering::ImageSettings settings;
-  settings.fileSystems = mastering::kIso9660 | mastering::kJoliet;
-  mastering::ImageStream stream(compilation, settings);
-  mastering::writeImageFile(stream, (image + ".part").toStdString());
-  QFile::rename(image + ".part", image);
-  return image;
+  return writeImage(compilation, image);
 }
 
 // 20,000 folders of one file each: the tree's cost must follow its folders.
@@ -63,24 +70,11 @@ QString makeFolderImage(const QString& work) {
   for (int i = 0; i < 20000; ++i) {
     compilation.addFile(QString("/group %1/folder %2/file.txt").arg(i / 200).arg(i).toStdString(), source.toStdString());
   }
-  mastering::ImageSettings settings;
-  settings.fileSystems = mastering::kIso9660 | mastering::kJoliet;
-  mastering::ImageStream stream(compilation, settings);
-  mastering::writeImageFile(stream, (image + ".part").toStdString());
-  QFile::rename(image + ".part", image);
-  return image;
+  return writeImage(compilation, image);
 }
 
-struct Stats {
-  double median, min, max;
-};
-
-Stats stats(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  return {median, values.front(), values.back()};
-}
+using vantiro::bench::Stats;
+using vantiro::bench::stats;
 
 void printLoad(const char* when) {
   QFile load("/proc/loadavg");

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_stats.h"
+
 using namespace vantiro;
 
 namespace {
@@ -37,16 +39,8 @@ void clear(QDir dir) {
   for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) dir.remove(name);
 }
 
-struct Stats {
-  double median, min, max;
-};
-
-Stats stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  return {median, v.front(), v.back()};
-}
+using vantiro::bench::Stats;
+using vantiro::bench::stats;
 
 }  // namespace
 
