@@ -52,27 +52,34 @@ OperationStatus::Phase phaseOf(burn_drive_status status) {
   }
 }
 
-// Waits for libburn's running job, reporting its status; a callback that
-// answers false cancels the job (once). True when the callback never did.
+// Waits for libburn's running job, reporting its status every poll interval;
+// a callback that answers false cancels the job (once). The end is looked for
+// ten times as often, so the caller learns of it soon. True when the callback
+// never answered false.
 bool pollUntilIdle(burn_drive* drive, const StatusCallback& callback, OperationStatus::Phase fallback) {
   bool cancelled = false;
   burn_progress progress{};
   while (burn_drive_get_status(drive, nullptr) == BURN_DRIVE_SPAWNING) std::this_thread::sleep_for(kPollInterval / 10);
+  auto nextReport = std::chrono::steady_clock::now();
   for (;;) {
     const burn_drive_status status = burn_drive_get_status(drive, &progress);
     if (status == BURN_DRIVE_IDLE) break;
-    OperationStatus report;
-    report.phase = phaseOf(status);
-    if (report.phase == OperationStatus::Phase::Starting) report.phase = fallback;
-    report.track = progress.track + 1;
-    report.tracks = progress.tracks;
-    report.done = progress.sector;
-    report.total = progress.sectors;
-    if (!cancelled && callback && !callback(report)) {
-      cancelled = true;
-      burn_drive_cancel(drive);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextReport) {
+      nextReport = now + kPollInterval;
+      OperationStatus report;
+      report.phase = phaseOf(status);
+      if (report.phase == OperationStatus::Phase::Starting) report.phase = fallback;
+      report.track = progress.track + 1;
+      report.tracks = progress.tracks;
+      report.done = progress.sector;
+      report.total = progress.sectors;
+      if (!cancelled && callback && !callback(report)) {
+        cancelled = true;
+        burn_drive_cancel(drive);
+      }
     }
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(kPollInterval / 10);
   }
   return !cancelled;
 }
@@ -444,10 +451,7 @@ bool BurnDrive::runWrite(const QList<WriteTrack>& tracks, const WriteOptions& op
     blocks += item.source->blockCount();
   }
   const auto closeSources = [&] {
-    for (const auto& outcome : outcomes) {
-      std::lock_guard guard(outcome->lock);
-      outcome->closed = true;
-    }
+    for (const auto& outcome : outcomes) outcome->close();
   };
   const auto sourceFailed = [&](BurnFailure* out) {
     for (const auto& outcome : outcomes) {

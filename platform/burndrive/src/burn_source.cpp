@@ -16,33 +16,72 @@ namespace {
 // Blocks read from the source at a time. libburn asks for one sector per
 // call; reading ahead in large pieces keeps the source's own reads few.
 constexpr std::int64_t kReadAheadBytes = 2 << 20;
+// How far ahead of the sector libburn takes the piece is fetched into the
+// cache. The piece was read on another core and is cold here; libburn
+// copies a sector per call and writes between its calls, which leaves the
+// processor's own prefetching little to go on. A few of libburn's buffers
+// ahead, the lines arrive while it writes.
+constexpr std::int64_t kPrefetchDistance = 64 << 10;
+constexpr std::int64_t kCacheLine = 64;
+
+// One piece of the source: where it starts, how much of it was read.
+struct Piece {
+  std::vector<std::byte> data;
+  std::int64_t start = 0;  // byte position of data[0]
+  std::int64_t bytes = 0;
+  bool read = false;       // false: the source refused it
+};
 
 struct SourceData {
   BlockSource* source = nullptr;
   std::shared_ptr<SourceOutcome> outcome;
   std::int64_t position = 0;  // bytes delivered
   std::int64_t total = 0;     // bytes of the track
-  std::vector<std::byte> ahead;
-  std::int64_t aheadStart = 0;  // byte position of ahead[0]
-  std::int64_t aheadBytes = 0;
+  Piece current;              // what libburn is taking
+  Piece next;                 // read ahead by the outcome's reader
+  bool nextStarted = false;
 };
 
 SourceData& dataOf(burn_source* source) { return *static_cast<SourceData*>(source->data); }
 
+// Reads the piece starting at byte position `start` (a block boundary).
+void readPiece(BlockSource& source, std::int64_t start, Piece& piece) {
+  const std::int64_t blockSize = source.blockSize();
+  const std::int64_t block = start / blockSize;
+  const std::int64_t blocks = std::min<std::int64_t>(kReadAheadBytes / blockSize, source.blockCount() - block);
+  piece.data.resize(static_cast<size_t>(kReadAheadBytes / blockSize * blockSize));
+  piece.start = start;
+  piece.bytes = blocks * blockSize;
+  piece.read = source.read(block, static_cast<std::int32_t>(blocks), piece.data.data());
+}
+
+// Makes the piece holding d.position current: the one read ahead when it is
+// that one and was read, else read now (a failed read ahead is read again,
+// so a failure is the source's answer in turn). Then starts reading the one
+// after it. Called with the outcome's lock held, the source still open.
 bool fill(SourceData& d) {
   const std::int64_t blockSize = d.source->blockSize();
-  const std::int64_t block = d.position / blockSize;
-  const std::int64_t blocks =
-      std::min<std::int64_t>(kReadAheadBytes / blockSize, d.source->blockCount() - block);
-  if (blocks <= 0) return false;
-  d.ahead.resize(static_cast<size_t>(kReadAheadBytes / blockSize * blockSize));
-  if (!d.source->read(block, static_cast<std::int32_t>(blocks), d.ahead.data())) {
-    d.outcome->failed = true;
-    d.outcome->failure = d.source->failure();
-    return false;
+  const std::int64_t start = d.position / blockSize * blockSize;
+  if (start >= d.total) return false;
+  if (d.nextStarted) {
+    d.outcome->reader.join();
+    d.nextStarted = false;
   }
-  d.aheadStart = block * blockSize;
-  d.aheadBytes = blocks * blockSize;
+  if (d.next.start == start && d.next.bytes > 0 && d.next.read) {
+    std::swap(d.current, d.next);
+  } else {
+    readPiece(*d.source, start, d.current);
+    if (!d.current.read) {
+      d.outcome->failed = true;
+      d.outcome->failure = d.source->failure();
+      return false;
+    }
+  }
+  const std::int64_t following = d.current.start + d.current.bytes;
+  if (following < d.total) {
+    d.nextStarted = true;
+    d.outcome->reader.start([&d, following] { readPiece(*d.source, following, d.next); });
+  }
   return true;
 }
 
@@ -54,12 +93,16 @@ int readBytes(burn_source* burnSource, unsigned char* buffer, int size) {
   const std::int64_t wanted = std::min<std::int64_t>(size, d.total - d.position);
   std::int64_t done = 0;
   while (done < wanted) {
-    if (d.position < d.aheadStart || d.position >= d.aheadStart + d.aheadBytes) {
+    if (d.position < d.current.start || d.position >= d.current.start + d.current.bytes) {
       if (!fill(d)) return -1;
     }
-    const std::int64_t offset = d.position - d.aheadStart;
-    const std::int64_t take = std::min(wanted - done, d.aheadBytes - offset);
-    std::memcpy(buffer + done, d.ahead.data() + offset, static_cast<size_t>(take));
+    const std::int64_t offset = d.position - d.current.start;
+    const std::int64_t take = std::min(wanted - done, d.current.bytes - offset);
+    std::memcpy(buffer + done, d.current.data.data() + offset, static_cast<size_t>(take));
+    if (offset + kPrefetchDistance + take <= d.current.bytes) {
+      const std::byte* ahead = d.current.data.data() + offset + kPrefetchDistance;
+      for (std::int64_t line = 0; line < take; line += kCacheLine) __builtin_prefetch(ahead + line);
+    }
     done += take;
     d.position += take;
   }
@@ -70,11 +113,23 @@ off_t sizeOf(burn_source* source) { return static_cast<off_t>(dataOf(source).tot
 
 int setSize(burn_source*, off_t) { return 1; }  // the size is fixed: libburn pads or refuses
 
-void freeData(burn_source* source) { delete static_cast<SourceData*>(source->data); }
+void freeData(burn_source* source) {
+  auto* data = static_cast<SourceData*>(source->data);
+  data->outcome->reader.join();  // a read ahead still running writes into data
+  delete data;
+}
 
 int cancel(burn_source*) { return 1; }
 
 }  // namespace
+
+void SourceOutcome::close() {
+  {
+    std::lock_guard guard(lock);
+    closed = true;
+  }
+  reader.join();
+}
 
 burn_source* makeBurnSource(BlockSource& source, std::shared_ptr<SourceOutcome> outcome) {
   // libburn frees what it allocated with free(): the struct comes from calloc.

@@ -191,15 +191,34 @@ TEST(SimulatedMedium, StatusIsPolledAndACancelStopsTheWrite) {
   EXPECT_EQ(drive->medium().state, DiscState::Blank);
 }
 
-TEST(SimulatedMedium, AnUnreadableSourceFailsWithItsPath) {
-  QTemporaryDir dir;
-  auto drive = openDrive(virtualDrive("stdio:%1,media=cd-r", dir.filePath("disc.iso")));
-  PatternSource data(300, 'h', 150);
-  BurnFailure failure;
-  EXPECT_FALSE(drive->write({{&data}}, {}, {}, &failure));
-  EXPECT_EQ(failure.kind, BurnFailure::Kind::Source);
-  EXPECT_EQ(failure.path, "/sources/broken.bin");
-  EXPECT_EQ(drive->medium().state, DiscState::Blank);
+// The source is read in pieces of 1024 blocks, the next one while the last
+// is written: every byte arrives in order, and a block that cannot be read
+// fails the write with the source's own failure, in the first piece or in
+// one read ahead.
+TEST(SimulatedMedium, TheSourceArrivesWholeAndAnUnreadableBlockFailsTheWriteWithItsPath) {
+  struct Case {
+    std::int64_t blocks;
+    std::int64_t failAt;
+  };
+  const Case cases[] = {{2500, -1}, {300, 150}, {2500, 2100}, {2500, 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("disc.iso");
+    auto drive = openDrive(virtualDrive("stdio:%1,media=dvd-r", path));
+    PatternSource data(c.blocks, 'h', c.failAt);
+    BurnFailure failure;
+    const bool written = drive->write({{&data}}, {}, {}, &failure);
+    if (c.failAt < 0) {
+      ASSERT_TRUE(written) << failure.message.toStdString();
+      EXPECT_EQ(fileBytes(path), asBytes(data.bytes()));
+      continue;
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(failure.kind, BurnFailure::Kind::Source);
+    EXPECT_EQ(failure.path, "/sources/broken.bin");
+    EXPECT_EQ(drive->medium().state, DiscState::Blank);
+  }
 }
 
 TEST(SimulatedMedium, EraseBlanksRewritableMediaOnly) {

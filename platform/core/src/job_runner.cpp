@@ -220,18 +220,55 @@ void JobContext::end() {
 
 // ---- JobThread ---------------------------------------------------------------
 
+JobThread::~JobThread() {
+  if (!thread_.joinable()) return;
+  join();
+  {
+    std::lock_guard lock(mutex_);
+    quitting_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
 void JobThread::start(std::function<void()> work, std::function<void()> afterWork) {
   join();
   busy_ = true;
-  thread_ = std::thread([this, work = std::move(work), afterWork = std::move(afterWork)] {
-    work();
-    if (afterWork) afterWork();
-    busy_ = false;
-  });
+  {
+    std::lock_guard lock(mutex_);
+    work_ = [work = std::move(work), afterWork = std::move(afterWork)] {
+      work();
+      if (afterWork) afterWork();
+    };
+    hasWork_ = true;
+  }
+  if (thread_.joinable()) {
+    changed_.notify_all();
+  } else {
+    thread_ = std::thread([this] { run(); });
+  }
 }
 
 void JobThread::join() {
-  if (thread_.joinable()) thread_.join();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !hasWork_; });
+}
+
+void JobThread::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return hasWork_ || quitting_; });
+    if (!hasWork_) return;
+    std::function<void()> work = std::move(work_);
+    work_ = nullptr;
+    lock.unlock();
+    work();
+    work = nullptr;  // what the work holds goes before join() returns
+    busy_ = false;
+    lock.lock();
+    hasWork_ = false;
+    changed_.notify_all();
+  }
 }
 
 // ---- JobRunner ---------------------------------------------------------------

@@ -29,10 +29,11 @@ using burndrive::MediumInfo;
 namespace Profile = burndrive::Profile;
 
 constexpr std::int64_t kBlock = 2048;
-constexpr std::int32_t kGrabStep = 16;    // 32 KiB read at a time
+constexpr std::int32_t kGrabStep = 16;     // 32 KiB read at a time
+constexpr std::int32_t kGrabChunk = 512;   // 1 MiB handed to the writer at a time
 // 256 KiB written at a time: larger writes make the page cache take
 // whole 2 MiB pages for the file, which cost far more to fill here.
-constexpr std::int32_t kGrabChunk = 128;
+constexpr qint64 kGrabWrite = 256 << 10;
 constexpr qint64 kGrabWriteback = 16 << 20;  // bytes the disk is started on at a time
 
 QString failureText(const BurnFailure& failure, const QString& fallback) {
@@ -154,27 +155,18 @@ class StreamSource : public burndrive::BlockSource {
  public:
   explicit StreamSource(mastering::ImageStream stream) : stream_(std::move(stream)) {}
   std::int64_t blockCount() const override { return static_cast<std::int64_t>(stream_.blockCount()); }
-  // The drive layer reads the image in order, a piece at a time; the next
-  // piece is read ahead on a job thread while the disc takes this one.
+  // The drive layer reads the image in order, a piece at a time, the next
+  // one while the disc takes this one.
   bool read(std::int64_t index, std::int32_t count, std::byte* out) override {
-    ahead_.join();
-    if (index == aheadIndex_ && count == aheadCount_ && aheadFailure_.message.isEmpty()) {
-      std::memcpy(out, aheadData_.data(), std::size_t(count) * kBlock);
-    } else if (!readInto(index, count, out, failure_)) {
+    try {
+      stream_.read(static_cast<std::uint64_t>(index), static_cast<std::uint32_t>(count), out);
+    } catch (const mastering::MasteringError& error) {
+      failure_ = {QString::fromStdString(error.path()), QString::fromStdString(error.what())};
       return false;
     }
-    aheadIndex_ = -1;
     taken_ = std::max<std::int64_t>(taken_, index + count);
     largestRead_ = std::max(largestRead_.load(), count);
     if (onRead_) onRead_();
-    const std::int64_t next = index + count;
-    if (next < blockCount()) {
-      aheadIndex_ = next;
-      aheadCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(count, blockCount() - next));
-      aheadData_.resize(std::size_t(aheadCount_) * kBlock);
-      aheadFailure_ = {};
-      ahead_.start([this] { readInto(aheadIndex_, aheadCount_, aheadData_.data(), aheadFailure_); });
-    }
     return true;
   }
   Failure failure() const override { return failure_; }
@@ -192,28 +184,12 @@ class StreamSource : public burndrive::BlockSource {
   }
 
  private:
-  bool readInto(std::int64_t index, std::int32_t count, std::byte* out, Failure& failure) {
-    try {
-      stream_.read(static_cast<std::uint64_t>(index), static_cast<std::uint32_t>(count), out);
-    } catch (const mastering::MasteringError& error) {
-      failure = {QString::fromStdString(error.path()), QString::fromStdString(error.what())};
-      return false;
-    }
-    return true;
-  }
-
   mastering::ImageStream stream_;
   Failure failure_;
   std::function<void()> onRead_;
   std::atomic<std::int64_t> taken_{0};
   std::atomic<std::int64_t> written_{0};
   std::atomic<std::int32_t> largestRead_{0};
-  // The piece read ahead, and its reader (declared last: joined first).
-  std::int64_t aheadIndex_ = -1;
-  std::int32_t aheadCount_ = 0;
-  std::vector<std::byte> aheadData_;
-  Failure aheadFailure_;
-  core::JobThread ahead_;
 };
 
 // What a job's worker leaves for the calling thread.
@@ -362,26 +338,44 @@ class Grabber : public StarBurnDataGrabber {
             if (readFailure_ && readFailure_(lba, count)) return false;
             return device->read(lba, count, out);
           };
-          // Steps are gathered into a chunk that is written with one call,
-          // and the disk is started on every few chunks: it writes them out
-          // while the next ones are read, and the final fsync has little left
-          // to do. One thread does both: a thread per chunk cost more than it
-          // gave.
-          std::vector<std::byte> chunk(std::size_t(kGrabChunk) * kBlock);
-          std::int32_t filled = 0;  // blocks read into the chunk
-          qint64 written = 0;       // bytes in the file
-          qint64 started = 0;       // bytes the disk was started on
+          // Steps are gathered into a chunk; a full chunk goes to a writer
+          // thread while the next one is read into the other buffer. The
+          // writer starts the disk on every few MiB: it writes them out
+          // while the reading goes on, and the final fsync has little left.
+          std::vector<std::byte> chunks[2] = {std::vector<std::byte>(std::size_t(kGrabChunk) * kBlock),
+                                              std::vector<std::byte>(std::size_t(kGrabChunk) * kBlock)};
+          int current = 0;
+          std::int32_t filled = 0;  // blocks read into the current chunk
+          qint64 written = 0;       // bytes in the file (the writer's)
+          qint64 started = 0;       // bytes the disk was started on (the writer's)
+          bool writeFailed = false;  // the writer's; read once it is joined
           const int fd = file->handle();
-          auto writeChunk = [&] {
-            const qint64 bytes = qint64(filled) * kBlock;
-            filled = 0;
-            if (file->write(reinterpret_cast<const char*>(chunk.data()), bytes) != bytes) return false;
-            written += bytes;
-            if (written - started >= kGrabWriteback) {
-              ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
-              started = written;
+          auto writeOut = [&](const std::byte* data, qint64 bytes) {
+            for (qint64 done = 0; done < bytes; done += kGrabWrite) {
+              const qint64 piece = std::min(kGrabWrite, bytes - done);
+              if (file->write(reinterpret_cast<const char*>(data + done), piece) != piece) return false;
+              written += piece;
+              if (written - started >= kGrabWriteback) {
+                ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+                started = written;
+              }
             }
             return true;
+          };
+          core::JobThread writer;  // declared after what it uses: joined first
+          auto writeChunk = [&] {
+            writer.join();
+            if (writeFailed) return false;
+            const std::byte* data = chunks[current].data();
+            const qint64 bytes = qint64(filled) * kBlock;
+            filled = 0;
+            current ^= 1;
+            writer.start([&, data, bytes] { writeFailed = !writeOut(data, bytes); });
+            return true;
+          };
+          auto writeEnd = [&] {
+            writer.join();
+            return !writeFailed;
           };
           auto failWrite = [&] {
             outcome->number = ErrorNumber::WriteFailed;
@@ -392,10 +386,11 @@ class Grabber : public StarBurnDataGrabber {
           std::int64_t zeroed = 0;
           for (std::int64_t lba = 0; lba < total && !job.isCancelled(); lba += kGrabStep) {
             const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kGrabStep, total - lba));
-            std::byte* step = chunk.data() + std::size_t(filled) * kBlock;
+            std::byte* step = chunks[current].data() + std::size_t(filled) * kBlock;
             if (!read(lba, count, step)) {
               if (!ignoreBad) {
                 writeChunk();  // what was read before the failure is the caller's
+                writeEnd();
                 outcome->number = ErrorNumber::ReadFailed;
                 outcome->description = QStringLiteral("The disc cannot be read at block %1.").arg(lba);
                 return;
@@ -416,7 +411,7 @@ class Grabber : public StarBurnDataGrabber {
               job.report([this, percent] { emit OnProgress(percent, 0); });
             }
           }
-          if (!file->flush() || ::fsync(fd) != 0) return failWrite();
+          if (!writeEnd() || !file->flush() || ::fsync(fd) != 0) return failWrite();
           if (zeroed > 0) qInfo("Grab: %lld unreadable blocks written as zeros", static_cast<long long>(zeroed));
           if (reported < 100) job.report([this] { emit OnProgress(100, 0); });
         },

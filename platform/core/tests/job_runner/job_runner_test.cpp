@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using vantiro::core::JobContext;
 using vantiro::core::JobRunner;
@@ -254,4 +256,47 @@ TEST(JobRunner, TheSynchronousWaitLetsABoxOpenedByAReportHaveItsInput) {
   runner.waitForEnd();
   EXPECT_TRUE(answered);
   EXPECT_FALSE(forcedShut) << "the Escape key never reached the box";
+}
+
+// One thread serves every start(); each start waits for the work before it,
+// join() for the last one with its afterWork, and what a work holds is gone
+// by then. The destructor waits for work still running.
+TEST(JobThread, RunsEachWorkInTurnOnOneKeptThread) {
+  auto thread = std::make_unique<vantiro::core::JobThread>();
+  std::vector<std::thread::id> ids;
+  std::vector<int> order;
+  std::atomic<bool> release{false};
+  for (int i = 0; i < 3; ++i) {
+    thread->start(
+        [&, i] {
+          if (i == 0)
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ids.push_back(std::this_thread::get_id());
+          order.push_back(i);
+        },
+        [&, i] { order.push_back(10 + i); });
+    if (i == 0) {
+      EXPECT_TRUE(thread->isBusy());
+      release = true;
+    }
+  }
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  thread->start([held = std::move(held)] {});
+  thread->join();
+  EXPECT_FALSE(thread->isBusy());
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(order, (std::vector<int>{0, 10, 1, 11, 2, 12}));
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_NE(ids[0], std::this_thread::get_id());
+  EXPECT_EQ(ids[1], ids[0]);
+  EXPECT_EQ(ids[2], ids[0]);
+
+  std::atomic<bool> finished{false};
+  thread->start([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    finished = true;
+  });
+  thread.reset();
+  EXPECT_TRUE(finished);
 }

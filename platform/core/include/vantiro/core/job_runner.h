@@ -80,22 +80,32 @@ class JobContext : public std::enable_shared_from_this<JobContext> {
 };
 
 // A worker thread for one job at a time. start() and the destructor wait for
-// the previous work, which must end when its job is cancelled.
+// the previous work, which must end when its job is cancelled. The thread is
+// made on the first start() and kept for the next ones: starting a thread
+// costs more than a small piece of work (a read ahead of a burn, say).
 class JobThread {
  public:
   JobThread() = default;
   JobThread(const JobThread&) = delete;
   JobThread& operator=(const JobThread&) = delete;
-  ~JobThread() { join(); }
+  ~JobThread();
 
   // Runs `work`, then `afterWork`, on the thread.
   void start(std::function<void()> work, std::function<void()> afterWork = {});
+  // Waits until the work started last (and its afterWork) has returned.
   void join();
   bool isBusy() const { return busy_.load(); }
 
  private:
+  void run();
+
   std::thread thread_;
   std::atomic<bool> busy_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> work_;  // the work started, until the thread takes it
+  bool hasWork_ = false;        // from start() until the work has returned
+  bool quitting_ = false;
 };
 
 // The control's side: the jobs' ids, their reports' queue and their worker.
