@@ -76,10 +76,7 @@ QString makeFolderImage(const QString& work) {
 using vantiro::bench::Stats;
 using vantiro::bench::stats;
 
-void printLoad(const char* when) {
-  QFile load("/proc/loadavg");
-  if (load.open(QIODevice::ReadOnly)) std::printf("load %s: %s", when, load.readLine().constData());
-}
+void printLoad(const char* when) { std::printf("load %s: %s\n", when, vantiro::bench::loadAverage().c_str()); }
 
 // One run of the peer: 7z's technical listing into a file.
 double sevenZipRun(const QString& image, const QString& output) {

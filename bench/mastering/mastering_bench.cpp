@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "bench_data.h"
+#include "bench_stats.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -157,8 +158,7 @@ void alternate(std::vector<Contender>& contenders, int rounds) {
   }
 }
 
-struct Stats {
-  double median, min, max;
+struct Stats : vantiro::bench::Stats {
   long peakKb;
 };
 
@@ -169,10 +169,7 @@ Stats stats(const std::vector<Run>& runs) {
     t.push_back(r.seconds);
     peak = std::max(peak, r.maxRssKb);
   }
-  std::sort(t.begin(), t.end());
-  const std::size_t n = t.size();
-  const double median = n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
-  return {median, t.front(), t.back(), peak};
+  return {vantiro::bench::stats(std::move(t)), peak};
 }
 
 // The ratio of a to b in each round: its smallest and largest.
@@ -205,8 +202,6 @@ void printTable(const std::vector<Contender>& contenders, double bytes) {
                 lo, hi);
   }
 }
-
-std::string loadAverage() { return readText("/proc/loadavg"); }
 
 int writeWithOurs(const std::string& tree, const std::string& image) {
   Compilation c;
@@ -250,7 +245,7 @@ int main(int argc, char** argv) {
   fs::create_directories(work);
   const std::string self = fs::canonical("/proc/self/exe").string();
   const std::string image = work + "/out.iso", copy = work + "/out.cat";
-  std::printf("machine load before: %s\n", loadAverage().c_str());
+  std::printf("machine load before: %s\n", vantiro::bench::loadAverage().c_str());
 
   if (flat > 0) {
     const std::string tree = work + "/flat-" + std::to_string(flat);
@@ -297,6 +292,6 @@ int main(int argc, char** argv) {
     printTable(contenders, double(files.bytes));
     fs::remove(list);
   }
-  std::printf("machine load after: %s\n", loadAverage().c_str());
+  std::printf("machine load after: %s\n", vantiro::bench::loadAverage().c_str());
   return 0;
 }

@@ -1,5 +1,6 @@
 // Burn and Grab against cp of the same bytes, in alternating rounds; prints
 // medians, spreads and the ratios.
+#include "bench_stats.h"
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/starburnx/libburn_starburnx.h"
 
@@ -19,6 +20,7 @@
 using namespace vantiro;
 using namespace vantiro::starburnx;
 using Clock = std::chrono::steady_clock;
+using vantiro::bench::stats;
 
 namespace {
 
@@ -63,14 +65,6 @@ void freshMedium(const QString& path) {
   QFile(path).open(QIODevice::WriteOnly);
 }
 
-struct Spread {
-  double median, min, max;
-};
-Spread spread(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v.front(), v.back()};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +103,7 @@ int main(int argc, char** argv) {
   burner->setVideoTsFolder(videoTs);
   grabber->setDrive(engine->Drives().Item(0));
 
+  std::printf("load before: %s\n", vantiro::bench::loadAverage().c_str());
   std::vector<double> burn, burnCp, grab, grabCp;
   for (int round = 0; round < rounds; ++round) {
     freshMedium(medium);
@@ -136,17 +131,18 @@ int main(int argc, char** argv) {
   }
   const double mb = QFileInfo(medium).size() / 1048576.0;
   freshMedium(medium);
+  std::printf("load after: %s\n", vantiro::bench::loadAverage().c_str());
   std::printf("image %.0f MiB, %d rounds (seconds: median [min, max])\n", mb, rounds);
   const auto show = [](const char* name, const std::vector<double>& v) {
-    const Spread s = spread(v);
+    const auto s = stats(v);
     std::printf("  %-6s %7.3f [%7.3f, %7.3f]\n", name, s.median, s.min, s.max);
   };
   show("Burn", burn);
   show("cp", burnCp);
   show("Grab", grab);
   show("cp", grabCp);
-  std::printf("ratio Burn/cp %.2f, Grab/cp %.2f\n", spread(burn).median / spread(burnCp).median,
-              spread(grab).median / spread(grabCp).median);
+  std::printf("ratio Burn/cp %.2f, Grab/cp %.2f\n", stats(burn).median / stats(burnCp).median,
+              stats(grab).median / stats(grabCp).median);
   // Each side against the copy timed next to it: steadier on a machine
   // whose load changes during the run.
   std::vector<double> burnPairs, grabPairs;
@@ -154,7 +150,7 @@ int main(int argc, char** argv) {
     burnPairs.push_back(burn[round] / burnCp[round]);
     grabPairs.push_back(grab[round] / grabCp[round]);
   }
-  const Spread b = spread(burnPairs), g = spread(grabPairs);
+  const auto b = stats(burnPairs), g = stats(grabPairs);
   std::printf("round by round: Burn/cp %.2f [%.2f, %.2f], Grab/cp %.2f [%.2f, %.2f]\n", b.median, b.min, b.max,
               g.median, g.min, g.max);
   return 0;

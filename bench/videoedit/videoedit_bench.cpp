@@ -29,6 +29,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_stats.h"
 #include "vantiro/videoedit/ffmpeg_video_edit.h"
 
 using namespace vantiro::videoedit;
@@ -150,26 +151,15 @@ Cost throughCommand(const Scenario& scenario, const QString& clip, const QString
   return meter.finish();
 }
 
-struct Spread {
-  double median = 0.0;
-  double min = 0.0;
-  double max = 0.0;
-};
+using Spread = vantiro::bench::Stats;
 
 Spread spreadOf(const std::vector<Cost>& costs, double Cost::*field) {
   std::vector<double> values;
   for (const auto& cost : costs) values.push_back(cost.*field);
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  return {median, values.front(), values.back()};
+  return vantiro::bench::stats(std::move(values));
 }
 
-QString loadAverage() {
-  QFile file("/proc/loadavg");
-  if (!file.open(QIODevice::ReadOnly)) return "unknown";
-  return QString::fromLatin1(file.readAll()).section(' ', 0, 2);
-}
+QString loadAverage() { return QString::fromStdString(vantiro::bench::loadAverage()); }
 
 }  // namespace
 
