@@ -39,7 +39,6 @@ struct SourceData {
   std::int64_t total = 0;     // bytes of the track
   Piece current;              // what libburn is taking
   Piece next;                 // read ahead by the outcome's reader
-  bool nextStarted = false;
 };
 
 SourceData& dataOf(burn_source* source) { return *static_cast<SourceData*>(source->data); }
@@ -63,11 +62,8 @@ bool fill(SourceData& d) {
   const std::int64_t blockSize = d.source->blockSize();
   const std::int64_t start = d.position / blockSize * blockSize;
   if (start >= d.total) return false;
-  if (d.nextStarted) {
-    d.outcome->reader.join();
-    d.nextStarted = false;
-  }
-  if (d.next.start == start && d.next.bytes > 0 && d.next.read) {
+  d.outcome->reader.join();
+  if (d.next.start == start && d.next.read) {
     std::swap(d.current, d.next);
   } else {
     readPiece(*d.source, start, d.current);
@@ -79,7 +75,6 @@ bool fill(SourceData& d) {
   }
   const std::int64_t following = d.current.start + d.current.bytes;
   if (following < d.total) {
-    d.nextStarted = true;
     d.outcome->reader.start([&d, following] { readPiece(*d.source, following, d.next); });
   }
   return true;
@@ -113,11 +108,7 @@ off_t sizeOf(burn_source* source) { return static_cast<off_t>(dataOf(source).tot
 
 int setSize(burn_source*, off_t) { return 1; }  // the size is fixed: libburn pads or refuses
 
-void freeData(burn_source* source) {
-  auto* data = static_cast<SourceData*>(source->data);
-  data->outcome->reader.join();  // a read ahead still running writes into data
-  delete data;
-}
+void freeData(burn_source* source) { delete static_cast<SourceData*>(source->data); }
 
 int cancel(burn_source*) { return 1; }
 

@@ -32,7 +32,7 @@ struct SourceOutcome {
 // A libburn source reading the block source in order, in large pieces, the
 // next one read ahead (libburn's own fifo, with its thread, more than halves
 // the speed of a file write). The caller owns one reference to the result
-// (burn_source_free).
+// (burn_source_free) and closes the outcome before it lets go of it.
 burn::burn_source* makeBurnSource(BlockSource& source, std::shared_ptr<SourceOutcome> outcome);
 
 }  // namespace vantiro::burndrive

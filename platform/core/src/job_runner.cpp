@@ -233,7 +233,6 @@ JobThread::~JobThread() {
 
 void JobThread::start(std::function<void()> work, std::function<void()> afterWork) {
   join();
-  busy_ = true;
   {
     std::lock_guard lock(mutex_);
     work_ = [work = std::move(work), afterWork = std::move(afterWork)] {
@@ -254,6 +253,11 @@ void JobThread::join() {
   changed_.wait(lock, [this] { return !hasWork_; });
 }
 
+bool JobThread::isBusy() const {
+  std::lock_guard lock(mutex_);
+  return hasWork_;
+}
+
 void JobThread::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -264,7 +268,6 @@ void JobThread::run() {
     lock.unlock();
     work();
     work = nullptr;  // what the work holds goes before join() returns
-    busy_ = false;
     lock.lock();
     hasWork_ = false;
     changed_.notify_all();

@@ -94,14 +94,13 @@ class JobThread {
   void start(std::function<void()> work, std::function<void()> afterWork = {});
   // Waits until the work started last (and its afterWork) has returned.
   void join();
-  bool isBusy() const { return busy_.load(); }
+  bool isBusy() const;
 
  private:
   void run();
 
   std::thread thread_;
-  std::atomic<bool> busy_{false};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::function<void()> work_;  // the work started, until the thread takes it
   bool hasWork_ = false;        // from start() until the work has returned
