@@ -347,13 +347,22 @@ CueReadResult parseCueSheet(std::string_view text, const CueFileLookup& lookup) 
 std::optional<CueDataFile> findCueDataFile(const std::filesystem::path& folder, const std::string& name) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  auto regular = [&ec](const fs::path& p) -> std::optional<CueDataFile> {
-    if (!fs::is_regular_file(p, ec)) return std::nullopt;
-    const auto size = fs::file_size(p, ec);
-    if (ec) return std::nullopt;
-    return CueDataFile{p, size};
+  const fs::path home = fs::canonical(folder, ec);
+  if (ec) return std::nullopt;
+  // A symbolic link counts where it leads: the file it resolves to must lie
+  // in the folder itself, and it is named by that resolved path, so the
+  // burn reads what was checked even if the link changes meanwhile.
+  auto regular = [&home](const fs::path& p) -> std::optional<CueDataFile> {
+    std::error_code error;
+    const fs::path resolved = fs::canonical(p, error);
+    if (error || resolved.parent_path() != home || !fs::is_regular_file(resolved, error)) return std::nullopt;
+    const auto size = fs::file_size(resolved, error);
+    if (error) return std::nullopt;
+    return CueDataFile{resolved, size};
   };
-  if (auto exact = regular(folder / name)) return exact;
+  // An entry of the exact name decides, whatever it is.
+  const fs::path exact = folder / name;
+  if (fs::exists(fs::symlink_status(exact, ec))) return regular(exact);
   // Only one entry may match ignoring case; several leave the choice open.
   const std::string wanted = lower(name);
   std::optional<CueDataFile> match;

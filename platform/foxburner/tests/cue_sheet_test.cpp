@@ -25,6 +25,7 @@ class CueFolder {
     root_ = fs::temp_directory_path() / ("cue-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
+    root_ = fs::canonical(root_);  // files are named by their resolved paths
   }
   ~CueFolder() { fs::remove_all(root_); }
   const fs::path& root() const { return root_; }
@@ -232,6 +233,63 @@ TEST(CueSheet, FileNamesStayInTheSheetsFolder) {
   ASSERT_TRUE(in.sheet) << in.error;
   EXPECT_EQ(in.sheet->tracks[0].file, folder.root() / "sheet/x.bin");
   EXPECT_EQ(in.sheet->tracks[0].sectors, 2u);
+}
+
+TEST(CueSheet, ALinkedFileCountsWhereItLeads) {
+  CueFolder folder;
+  const fs::path root = folder.root();
+  folder.file("secret/private.key", 2 * S);
+  folder.file("sheet/real.bin", 3 * S);
+  folder.file("sheet/Other.bin", 5 * S);
+  folder.file("sheet/sub/deeper.bin", 4 * S);
+  const std::pair<const char*, fs::path> links[] = {
+      {"inside.bin", "real.bin"},
+      {"absolute.bin", root / "sheet/real.bin"},
+      {"chain.bin", "inside.bin"},
+      {"game.bin", "../secret/private.key"},
+      {"absout.bin", root / "secret/private.key"},
+      {"other.bin", "../secret/private.key"},
+      {"deeper.bin", "sub/deeper.bin"},
+      {"dangling.bin", "gone.bin"},
+      {"folder.bin", "sub"},
+      {"loop.bin", "loop.bin"},
+  };
+  for (const auto& [name, target] : links) fs::create_symlink(target, root / "sheet" / name);
+  struct Row {
+    const char* name;   // as the sheet gives it
+    const char* found;  // resolved, under the test's folder; nullptr: refused
+  } rows[] = {
+      {"inside.bin", "sheet/real.bin"},
+      {"absolute.bin", "sheet/real.bin"},
+      {"chain.bin", "sheet/real.bin"},
+      {"game.bin", nullptr},    // leads out of the sheet's folder
+      {"GAME.BIN", nullptr},    // the same, found ignoring case
+      {"absout.bin", nullptr},
+      {"other.bin", nullptr},   // the exact name decides: Other.bin is not taken instead
+      {"deeper.bin", nullptr},  // a subfolder is not the sheet's folder
+      {"dangling.bin", nullptr},
+      {"folder.bin", nullptr},
+      {"loop.bin", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CueReadResult r = readCueFile(
+        folder.text("sheet/disc.cue", std::string("FILE \"") + row.name + "\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+    if (!row.found) {
+      EXPECT_FALSE(r.sheet);
+      EXPECT_NE(r.error.find(row.name), std::string::npos) << r.error;
+      continue;
+    }
+    ASSERT_TRUE(r.sheet) << r.error;
+    EXPECT_EQ(r.sheet->tracks[0].file, root / row.found);
+    EXPECT_EQ(r.sheet->tracks[0].sectors, 3u);
+  }
+  // A sheet opened through a linked folder finds the files of the folder it lies in.
+  folder.text("sheet/disc.cue", "FILE real.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  fs::create_directory_symlink(root / "sheet", root / "alias");
+  const CueReadResult through = readCueFile(root / "alias/disc.cue");
+  ASSERT_TRUE(through.sheet) << through.error;
+  EXPECT_EQ(through.sheet->tracks[0].file, root / "sheet/real.bin");
 }
 
 TEST(CueSheet, CaseIsIgnoredOnlyWithoutAnExactMatch) {

@@ -246,6 +246,34 @@ TEST_F(FoxBackEnd, AMismatchedOrEscapingSheetIsRefusedAndTheDiscStaysBlank) {
   EXPECT_EQ(QFileInfo(cdr()).size(), 0);
 }
 
+TEST_F(FoxBackEnd, ABinLinkedFromTheSheetsFolderBurnsOnlyWhenItLeadsToAFileThere) {
+  const QString folder = media.filePath("linked");
+  const QByteArray music = noise(200 * kAudioSector, 5);
+  writeFile(folder + "/music.bin", music);
+  writeFile(media.filePath("secret/private.key"), noise(200 * kAudioSector, 6));
+  ASSERT_TRUE(QFile::link("music.bin", folder + "/inside.bin"));
+  ASSERT_TRUE(QFile::link("../secret/private.key", folder + "/game.bin"));
+  struct Case {
+    const char* bin;
+    bool burns;
+  };
+  const QString pair = media.filePath("audio");
+  for (const Case c : {Case{"game.bin", false}, Case{"inside.bin", true}}) {
+    SCOPED_TRACE(c.bin);
+    const QString cue = folder + "/" + c.bin + ".cue";
+    writeFile(cue, QByteArray("FILE \"") + c.bin + "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    const QString error = burn(ProjectType::BinCue, "E", cue);
+    if (!c.burns) {
+      EXPECT_TRUE(error.contains(c.bin)) << error.toStdString();
+      EXPECT_EQ(QDir(pair).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+          << "nothing is written";
+      continue;
+    }
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(readFile(pair + "/disc.bin"), music);
+  }
+}
+
 TEST_F(FoxBackEnd, AnIsoFileIsWrittenByteForByteAndALargerOneIsRefused) {
   const QString iso = dir_->filePath("data.iso");
   ASSERT_EQ(burn(ProjectType::IsoImage, "D", iso), "");

@@ -66,8 +66,10 @@ std::string cueFileBaseName(std::string_view name);
 // Reads the sheet's text, finding its files through `lookup`.
 CueReadResult parseCueSheet(std::string_view text, const CueFileLookup& lookup);
 
-// Finds `name` in `folder`: the exact name first, else the one entry that
-// matches it ignoring case.
+// Finds `name` in `folder`: the entry of the exact name when there is one,
+// else the one entry that matches it ignoring case. A symbolic link counts
+// only when it resolves to a regular file in `folder` itself, and the file
+// is given by its resolved path.
 std::optional<CueDataFile> findCueDataFile(const std::filesystem::path& folder, const std::string& name);
 
 // Reads the CUE file and checks its data files, which must lie in its own folder.
