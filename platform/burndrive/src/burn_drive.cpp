@@ -345,8 +345,7 @@ bool BurnDrive::checkWrite(std::int64_t blocks, bool audio, const WriteOptions& 
     return false;
   }
   if (options.simulate && !medium.testWriteSupported) {
-    setFailure(failure, makeFailure(BurnFailure::Kind::Settings,
-                                    "The drive cannot simulate a write on this medium (test write)."));
+    setFailure(failure, makeFailure(BurnFailure::Kind::Settings, kTestWriteRefused));
     return false;
   }
   if (audio && (isSimulated() || !capabilities().writesCdAudio || !isCdProfile(medium.profile))) {

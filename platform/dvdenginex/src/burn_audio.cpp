@@ -51,7 +51,7 @@ bool WavBlockSource::read(std::int64_t index, std::int32_t count, std::byte* out
 }
 
 void writeCueBin(const QString& folder, std::vector<std::unique_ptr<WavBlockSource>>& tracks, EngineEvents& events,
-                 const std::atomic<bool>& cancelled, int& finalStatus) {
+                 const std::atomic<bool>& cancelled, const CueBinWrite& how, int& finalStatus) {
   const auto fail = [&](const QString& message, const QString& path) {
     EngineError error;
     error.Kind = ErrorKind::OutputFile;
@@ -60,26 +60,34 @@ void writeCueBin(const QString& folder, std::vector<std::unique_ptr<WavBlockSour
     events.errorOccurred(error);
     finalStatus = PS::Failed;
   };
-  QDir().mkpath(folder);
   const QString binPath = QDir(folder).filePath("disc.bin");
   const QString cuePath = QDir(folder).filePath("disc.cue");
   std::int64_t total = 0;
   for (const auto& track : tracks) total += kAudioPregapBlocks + track->blockCount();
 
-  QSaveFile bin(binPath);  // nothing appears unless the whole disc is written
-  if (!bin.open(QIODevice::WriteOnly)) return fail(bin.errorString(), binPath);
+  std::unique_ptr<QSaveFile> bin;  // nothing appears unless the whole disc is written
+  if (!how.testWrite) {
+    QDir().mkpath(folder);
+    bin = std::make_unique<QSaveFile>(binPath);
+    if (!bin->open(QIODevice::WriteOnly)) return fail(bin->errorString(), binPath);
+  }
+  const auto put = [&bin](const std::byte* data, std::int64_t blocks) {
+    const qint64 bytes = qint64(blocks) * kAudioBlockBytes;
+    return !bin || bin->write(reinterpret_cast<const char*>(data), bytes) == bytes;
+  };
   QString cue = "FILE \"disc.bin\" BINARY\n";
   events.progress(0, 1, 0, PS::WritingLeadIn);
   constexpr std::int32_t kPiece = 75;  // one second a write
   std::vector<std::byte> buffer(size_t(kPiece * kAudioBlockBytes));
   std::int64_t done = 0;
   int lastPercent = -1;
+  bool begun = false;
   for (size_t t = 0; t < tracks.size(); ++t) {
     WavBlockSource& track = *tracks[t];
     // The two-second pause before the track, in the file as on a disc.
     std::fill(buffer.begin(), buffer.end(), std::byte{0});
     for (std::int64_t p = 0; p < kAudioPregapBlocks; p += kPiece) {
-      bin.write(reinterpret_cast<const char*>(buffer.data()), qint64(std::min<std::int64_t>(kPiece, kAudioPregapBlocks - p) * kAudioBlockBytes));
+      if (!put(buffer.data(), std::min<std::int64_t>(kPiece, kAudioPregapBlocks - p))) return fail(bin->errorString(), binPath);
     }
     cue += QString("  TRACK %1 AUDIO\n").arg(t + 1, 2, 10, QChar('0'));
     cue += "    INDEX 00 " + cueTime(done) + "\n";
@@ -100,20 +108,29 @@ void writeCueBin(const QString& folder, std::vector<std::unique_ptr<WavBlockSour
         finalStatus = PS::Failed;
         return;
       }
-      if (bin.write(reinterpret_cast<const char*>(buffer.data()), qint64(count) * kAudioBlockBytes) < 0) {
-        return fail(bin.errorString(), binPath);
-      }
+      if (!put(buffer.data(), count)) return fail(bin->errorString(), binPath);
       done += count;
       const int percent = int(done * 100 / std::max<std::int64_t>(total, 1));
       if (percent != lastPercent) events.progress(percent, int(t + 1), int((b + count) * 100 / track.blockCount()), PS::Writing);
       lastPercent = percent;
+      if (!begun && how.whileWriting) how.whileWriting();
+      begun = true;
     }
     events.progress(lastPercent, int(t + 1), 100, PS::ClosingTrack);
   }
   events.progress(100, int(tracks.size()), 100, PS::WritingLeadOut);
+  // A cancel up to the end leaves the recorder as it was.
+  if (cancelled) {
+    finalStatus = PS::Cancelled;
+    return;
+  }
+  if (how.testWrite) {
+    finalStatus = PS::Complete;
+    return;
+  }
   QSaveFile cueFile(cuePath);
   if (!cueFile.open(QIODevice::WriteOnly) || cueFile.write(cue.toUtf8()) < 0) return fail(cueFile.errorString(), cuePath);
-  if (!bin.commit()) return fail(bin.errorString(), binPath);
+  if (!bin->commit()) return fail(bin->errorString(), binPath);
   if (!cueFile.commit()) return fail(cueFile.errorString(), cuePath);
   finalStatus = PS::Complete;
 }

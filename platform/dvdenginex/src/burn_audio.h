@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,11 +35,19 @@ class WavBlockSource : public burndrive::BlockSource {
   Failure failure_;
 };
 
+struct CueBinWrite {
+  // Reads and reports every track as a write does, and writes nothing: the
+  // recorder stays as it was, as a drive's simulated write leaves a disc.
+  bool testWrite = false;
+  // Runs once, on the writing thread, after the first sectors have gone.
+  std::function<void()> whileWriting;
+};
+
 // Writes the tracks as <folder>/disc.bin (little-endian samples, a two-second
 // pause before every track) and <folder>/disc.cue, reporting as a disc write
 // does; a cancel leaves no pair behind.
 void writeCueBin(const QString& folder, std::vector<std::unique_ptr<WavBlockSource>>& tracks, EngineEvents& events,
-                 const std::atomic<bool>& cancelled, int& finalStatus);
+                 const std::atomic<bool>& cancelled, const CueBinWrite& how, int& finalStatus);
 
 // Moves a written pair into <folder>/ejected/<n>/, leaving the recorder blank.
 void ejectCueBin(const QString& folder);

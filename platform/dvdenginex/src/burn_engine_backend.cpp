@@ -703,8 +703,12 @@ bool BurnEngineBackend::startAudioWrite(const AudioWriteRequest& request, std::s
   return startWrite(events, [this, request, entry = *drive, events, tracks](WriteReporter& reporter) {
     reporter.status(PS::PreparingImage);
     if (entry.kind == core::DriveKind::AudioRecorder) {
+      // A test write is refused, or run, as a drive does it on its medium.
+      if (request.settings.TestWrite && !core::simulatedTestWrite(entry)) {
+        return fail(*events, reporter, settingsError(burndrive::kTestWriteRefused));
+      }
       int status = PS::Failed;
-      writeCueBin(entry.path, *tracks, *events, cancelled_, status);
+      writeCueBin(entry.path, *tracks, *events, cancelled_, {request.settings.TestWrite, hooks_.whileWriting}, status);
       return reporter.finish(status);
     }
     BurnFailure failure;

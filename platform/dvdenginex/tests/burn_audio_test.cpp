@@ -100,6 +100,42 @@ TEST_F(BurnAudio, CueBinDiscsHoldEveryTrackBitExactWithItsPause) {
   }
 }
 
+// A test write reads every track and reports as a write does, but the
+// recorder keeps what it held; one its medium does not allow is refused.
+TEST_F(BurnAudio, ATestWriteLeavesTheCueBinRecorderAsItWas) {
+  struct Case {
+    const char* name;
+    const char* options;
+    QList<int> statuses;
+    QStringList errors;
+  };
+  const Case cases[] = {
+      {"allowed", "",
+       {ProgressStatus::PreparingImage, ProgressStatus::WritingLeadIn, ProgressStatus::Writing,
+        ProgressStatus::ClosingTrack, ProgressStatus::Writing, ProgressStatus::ClosingTrack,
+        ProgressStatus::WritingLeadOut, ProgressStatus::Complete},
+       {}},
+      {"not on this medium", ",testwrite=no", {ProgressStatus::PreparingImage, ProgressStatus::Failed},
+       {QString("ErrorOccurred %1 %2").arg(ErrorKind::Settings).arg("The drive cannot simulate a write on this medium (test write).")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = path(QString("recorder-%1").arg(c.name));
+    writeFile(folder + "/notes.txt", "mine");
+    start(QString("cuebin:%1%2").arg(folder, c.options));
+    sources.clear();
+    AudioDiscImage* image = compile({2352 * 200, 44100 * 4 * 3});
+    image->setTestWrite(true);
+    ASSERT_TRUE(image->WriteDisc(engine->Device(0)));
+    ASSERT_TRUE(waitForJobEnd(*engine, 30000));
+    EXPECT_EQ(statuses(), c.statuses) << log->lines.join('\n').toStdString();
+    EXPECT_EQ(log->starting("ErrorOccurred"), c.errors);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"notes.txt"});
+    engine->Device(0)->RefreshDisc(false);
+    EXPECT_EQ(engine->Device(0)->MediaInfo().DiscStatus, DiscStatus::Blank);
+  }
+}
+
 TEST_F(BurnAudio, AbortEndsTenAndAStdioDriveEndsEleven) {
   start(QString("cuebin:%1").arg(path("recorder")));
   AudioDiscImage* image = compile({2352 * 75 * 60});  // a minute

@@ -69,6 +69,10 @@ struct OperationStatus {
 // Called about ten times a second on the caller's thread; false cancels.
 using StatusCallback = std::function<bool(const OperationStatus&)>;
 
+// Why a write is refused whose test write (WriteOptions::simulate) the drive
+// cannot do on its medium.
+inline constexpr const char* kTestWriteRefused = "The drive cannot simulate a write on this medium (test write).";
+
 struct WriteOptions {
   enum class Mode { TrackAtOnce, SessionAtOnce };
   Mode mode = Mode::TrackAtOnce;

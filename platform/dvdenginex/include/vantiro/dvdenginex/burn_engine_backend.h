@@ -14,6 +14,9 @@ struct BurnBackendHooks {
   // Runs on the job's thread after a data write, before its files are read
   // back for AutoVerify (tests change the medium or the sources here).
   std::function<void()> beforeVerify;
+  // Runs on the job's thread once an audio write onto a virtual recorder has
+  // put its first sectors down (tests act in the middle of a write here).
+  std::function<void()> whileWriting;
 };
 
 std::unique_ptr<EngineBackend> makeBurnEngineBackend(BurnBackendHooks hooks = {});
