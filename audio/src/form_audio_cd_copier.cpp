@@ -28,6 +28,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <utility>
+
 namespace vantiro::audio {
 
 namespace {
@@ -217,7 +219,7 @@ void FormAudioCDCopier::RemoveAll() {
 
 void FormAudioCDCopier::burnDisc() {
   if (startRip()) return;
-  jobStarted_ = true;
+  copying_ = true;
   auto* dialog = forms::forms().loadAs<shell::BurnStatusDialog>(kAudioStatusDialog);
   if (dialog) {
     dialog->show();
@@ -230,7 +232,7 @@ void FormAudioCDCopier::burnDisc() {
 }
 
 bool FormAudioCDCopier::startRip() {
-  jobStarted_ = false;
+  copying_ = false;
   ripCancelled_ = false;
   createdFiles_.clear();
   queued_.clear();
@@ -335,6 +337,7 @@ void FormAudioCDCopier::onExtractionFinished() {
 
 void FormAudioCDCopier::TimerStartBurn_Timer() {
   TimerStartBurn->stop();
+  if (!copying_) return;
   if (cboDevices->currentText().left(1) != cboDevicesSource->currentText().left(1)) {
     if (addRippedTracks()) burnAudioCD();
     return;
@@ -351,8 +354,10 @@ void FormAudioCDCopier::waitForBlankDisc() {
   recorder_->RefreshDisc(true);
   dvdenginex::DiscMediaInfo media = recorder_->MediaInfo();
   while (!(media.IsWritable && media.MediaType != dvdenginex::MediaType::None)) {
-    if (forms::prompts().messageBox("Please load a Blank Disc to complete the Copy. Thank You.", MsgButtons::OkCancel,
-                                    MsgIcon::Information) != MsgAnswer::Ok) {
+    const MsgAnswer answer = forms::prompts().messageBox("Please load a Blank Disc to complete the Copy. Thank You.",
+                                                         MsgButtons::OkCancel, MsgIcon::Information);
+    if (!copying_) return;  // cancelled while the question was up
+    if (answer != MsgAnswer::Ok) {
       finishCopy();
       return;
     }
@@ -375,13 +380,21 @@ bool FormAudioCDCopier::addRippedTracks() {
   }
   unsetCursor();
   if (notAdded.isEmpty()) return true;
+  const bool wasCopying = copying_;
   inform("These files could not be added to the disc:\n" + notAdded.join('\n'));
-  finishCopy();
+  const bool cancelledMeanwhile = wasCopying && !copying_;
+  if (!cancelledMeanwhile) finishCopy();
   return false;
 }
 
 void FormAudioCDCopier::burnAudioCD() {
-  if (!audioImage_ || !checkBlankDisc(recorder_) || !checkFreeSpace(recorder_, *audioImage_)) {
+  // A check's message or the start's failure leaves the event loop running:
+  // a Cancel meanwhile has ended the copy, and nothing more is done.
+  const bool wasCopying = copying_;
+  const auto cancelledMeanwhile = [&] { return wasCopying && !copying_; };
+  const bool ready = audioImage_ && checkBlankDisc(recorder_) && checkFreeSpace(recorder_, *audioImage_);
+  if (cancelledMeanwhile()) return;
+  if (!ready) {
     finishCopy();
     return;
   }
@@ -393,7 +406,7 @@ void FormAudioCDCopier::burnAudioCD() {
   putWriteOptions(*audioImage_, *recorder_, options);
   if (!audioImage_->WriteDisc(recorder_)) {
     forms::prompts().messageBox("Disc Write could not be started.", MsgButtons::Ok, MsgIcon::Critical);
-    finishCopy();
+    if (!cancelledMeanwhile()) finishCopy();
   }
 }
 
@@ -407,6 +420,14 @@ void FormAudioCDCopier::Cancel() {
   if (ripping_) {
     ripCancelled_ = true;
     CDRipperX1->Abort();
+    return;
+  }
+  if (copying_ && !DVDEngineX1->isJobRunning()) {
+    // Between the rip and the write (its start pending, or the blank-disc
+    // question up): the engine has nothing to abort, so the copy ends here,
+    // as a cancelled write ends it, and nothing is written.
+    finishCopy();
+    reportFinalStatus(shell(), dvdenginex::ProgressStatus::Cancelled);
     return;
   }
   CancelBurn();
@@ -423,6 +444,8 @@ void FormAudioCDCopier::CancelBurn() {
 }
 
 void FormAudioCDCopier::finishCopy() {
+  // Cleared first: a Cancel that arrives while the job winds down finds no copy to end.
+  const bool mayPowerOff = std::exchange(copying_, false);
   unsetCursor();
   TimerStartBurn->stop();
   for (const QString& file : std::as_const(createdFiles_)) QFile::remove(file);
@@ -430,8 +453,7 @@ void FormAudioCDCopier::finishCopy() {
   eject();
   forms::forms().unload(kAudioStatusDialog);
   shell().setMainWindowVisible(true);
-  endOfJobSteps(shell(), jobStarted_);
-  jobStarted_ = false;
+  endOfJobSteps(shell(), mayPowerOff);
 }
 
 void FormAudioCDCopier::onUnload(bool& cancel) {

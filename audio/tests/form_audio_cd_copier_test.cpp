@@ -208,6 +208,91 @@ TEST_F(FormAudioCDCopierTest, CancelDuringTheRipEndsTheJob) {
   EXPECT_TRUE(fake()->audioWrites().isEmpty());
 }
 
+// Cancel after the rip: pending start, blank-disc question or running
+// write, the copy ends as a cancelled write, with nothing written.
+TEST_F(FormAudioCDCopierTest, CancelAfterTheRipEndsTheCopyWithNothingWritten) {
+  enum class Stage { StartPending, BlankDiscQuestion, Writing };
+  struct Case {
+    const char* name;
+    Stage stage;
+  };
+  const Case cases[] = {
+      {"the write's start pending", Stage::StartPending},
+      {"the blank-disc question up", Stage::BlankDiscQuestion},
+      {"the write running", Stage::Writing},
+  };
+  const QString question = "Please load a Blank Disc to complete the Copy. Thank You.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts.clear();
+    const bool oneDrive = c.stage == Stage::BlankDiscQuestion;
+    FormAudioCDCopier* form =
+        oneDrive ? openCopier(
+                       [](FakeEngineBackend& f) {
+                         f.addDrive(FakeDrive::recorder("E", "Recorder", FakeMedium::closed(dvdenginex::MediaType::CdR)));
+                       },
+                       {discWithDataTrack()})
+                 : openCopier();
+    ASSERT_NE(form, nullptr);
+    QFile mine(file("2.wav"));  // the data track's number: the user's file
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    bool cancelled = false;
+    const auto cancel = [&] {
+      if (cancelled) return;
+      cancelled = true;
+      dialog()->CheckShutDown->click();
+      ASSERT_TRUE(shell.shutDown);
+      dialog()->btnCancel->click();
+    };
+    switch (c.stage) {
+      case Stage::StartPending:
+        // Connected after the form's own handler, which arms the start.
+        QObject::connect(ripper(), &cdripperx::CDRipperX::ExtractionFinished, form, [&] {
+          EXPECT_TRUE(form->TimerStartBurn->isActive());
+          cancel();
+        });
+        break;
+      case Stage::BlankDiscQuestion:
+        prompts.onMessage = [&](const forms::MessageBoxRequest& request) {
+          if (request.text != question) return;
+          fake()->setMedium(0, FakeMedium::blank(dvdenginex::MediaType::CdR, 359849));
+          cancel();
+        };
+        prompts.answerNext(MsgAnswer::Ok);
+        break;
+      case Stage::Writing: fake()->setWriteScript(dvdenginex::FakeScripts::heldWrite()); break;
+    }
+    form->burnDisc();
+    if (c.stage == Stage::Writing) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return fake()->isHolding(); }, 5000));
+      cancel();
+    }
+    ASSERT_TRUE(waitForEnd(form));
+    ASSERT_TRUE(waitForJobEnd(form->DVDEngineX1));
+    EXPECT_TRUE(cancelled);
+    // A stray tick of the start timer starts nothing either.
+    form->TimerStartBurn_Timer();
+    EXPECT_EQ(fake()->audioWrites().size(), c.stage == Stage::Writing ? 1 : 0);
+    EXPECT_EQ(fake()->abortCalls(), c.stage == Stage::Writing ? 1 : 0);
+    EXPECT_EQ(shell.statusText(), "Burning Cancelled...");
+    EXPECT_EQ(prompts.messages().filter("Please load").size(), oneDrive ? 1 : 0);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(shell.mainVisible);
+    EXPECT_FALSE(QFile::exists(file("1.wav")));
+    EXPECT_FALSE(QFile::exists(file("3.wav")));
+    QFile kept(file("2.wav"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
+    EXPECT_EQ(powerOff.requests, 1) << "the copy ran: its end powers off as asked";
+    prompts.onMessage = nullptr;
+    powerOff.requests = 0;
+    QFile::remove(file("2.wav"));
+    forms::forms().unload(form);
+  }
+}
+
 TEST_F(FormAudioCDCopierTest, RipperStatusesShowInTheStatusLine) {
   FormAudioCDCopier* form = openCopier();
   ripper()->setHoldAtTrack(0);

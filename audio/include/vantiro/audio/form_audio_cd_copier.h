@@ -104,7 +104,7 @@ class FormAudioCDCopier : public shell::ProjectForm {
   bool loading_ = true;
   bool ripping_ = false;
   bool ripCancelled_ = false;
-  bool jobStarted_ = false;  // the rip started: the job's end may power off
+  bool copying_ = false;  // from the start of the rip to finishCopy; the copy's end may power off
   short trackCount_ = 0;
   short currentTrack_ = 0;
   qint32 trackStart_ = 0;
