@@ -4,15 +4,19 @@
 #include "vantiro/audio/form_audio_cd_copier.h"
 #include "vantiro/audio/form_main_audio.h"
 #include "vantiro/audio/register_audio_forms.h"
+#include "vantiro/cdripperx/cd_ripper_x.h"
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/core/notification_sound.h"
 #include "vantiro/core/power_off.h"
+#include "vantiro/core/settings_store.h"
 #include "vantiro/core/temp_root.h"
 #include "vantiro/dvdenginex/burn_engine_backend.h"
 #include "vantiro/dvdenginex/dvd_engine_x.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/forms/recording_prompts.h"
+#include "vantiro/shell/burn_status_dialog.h"
 #include "vantiro/shell/fake_shell_api.h"
+#include "vantiro/shell/option_keys.h"
 #include "vantiro/shell/shell_dialogs.h"
 #include "vantiro/testing/sandbox.h"
 
@@ -21,12 +25,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <utility>
+
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vantiro::audio {
 namespace {
@@ -42,6 +52,18 @@ int run(const QString& program, const QStringList& arguments, QString* output = 
   if (!process.waitForFinished(120000)) return -1;
   if (output) *output = QString::fromLocal8Bit(process.readAll());
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  file.write(data);
+}
+
+// Everything a folder holds, hidden entries too.
+QStringList entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 QByteArray readAll(const QString& path) {
@@ -196,6 +218,42 @@ TEST_F(AudioCdMedia, BurnsMusicFilesAsAnAudioCdWithPausesAndShortTracksPadded) {
   }
 }
 
+// "Test Burn" on: the recorder simulates the write as a drive does, and
+// keeps what it held; a recorder whose medium takes no test write refuses it.
+TEST_F(AudioCdMedia, ATestBurnLeavesTheCueBinRecorderAsItWas) {
+  struct Case {
+    const char* name;
+    const char* options;
+    QString status;
+    int messages;  // the engine's error and "Burning Error!"
+  };
+  const Case cases[] = {
+      {"simulated", "", "Burning Completed!", 0},
+      {"refused", ",testwrite=no", "Burning Error!", 2},
+  };
+  ffmpeg("anoisesrc=d=5:c=pink:r=44100:a=0.3", {"-ac", "2", "-c:a", "pcm_s16le"}, "music/five.wav");
+  core::SettingsStore().saveBool(shell::kSettingsSection, "Test Burn", true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts.clear();
+    const QString recorder = path(QString("recorder-%1").arg(c.name));
+    writeFile(recorder + "/notes.txt", "mine");
+    drives("cuebin:" + recorder + c.options);
+    auto* form = load<FormMainAudio>(FormMainAudio::kFormName);
+    ASSERT_NE(form, nullptr);
+    form->TimerInit_Timer();
+    form->dropFiles({path("music/five.wav")});
+    form->burnDisc();
+    ASSERT_TRUE(waitFor([&] { return dialogGone() && !form->DVDEngineX1->isJobRunning(); }));
+    EXPECT_EQ(shell.statusText(), c.status);
+    EXPECT_EQ(prompts.messages().size(), c.messages) << prompts.messages().join('|').toStdString();
+    EXPECT_EQ(entries(recorder), QStringList{"notes.txt"}) << "no disc, nothing ejected, no part file";
+    EXPECT_TRUE(QDir(QDir(core::tempRootPath()).filePath("VantiroAudio")).isEmpty());
+    forms::forms().unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(AudioCdMedia, MusicLongerThanTheDiscIsNotWritten) {
   drives("cuebin:" + path("small") + ",blocks=1000");
   ffmpeg("sine=frequency=440:sample_rate=44100:duration=20", {"-ac", "2", "-c:a", "pcm_s16le"}, "long.wav");
@@ -286,6 +344,74 @@ TEST_F(AudioCdMedia, CopiesTheAudioTracksOfAMixedDiscWithTwoDrivesAndWithOne) {
       ASSERT_EQ(source, disc.trackBytes(from)) << "the checker reads the source";
       EXPECT_TRUE(ripped(copy, to, root).startsWith(source)) << "copy track " << to;
     }
+    forms::forms().unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Cancel while ripping, between the rip and the write, and while writing:
+// the copy ends with the destination blank and the rip folder as it was.
+TEST_F(AudioCdMedia, CancelAtEveryStageOfACopyWritesNothingAndLeavesNoRippedFile) {
+  enum class Stage { Ripping, BeforeTheWrite, Writing };
+  struct Case {
+    const char* name;
+    Stage stage;
+    QString status;
+  };
+  const Case cases[] = {
+      {"ripping", Stage::Ripping, "Cancelled!"},
+      {"before the write", Stage::BeforeTheWrite, "Burning Cancelled..."},
+      {"writing", Stage::Writing, "Burning Cancelled..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts.clear();
+    const QString root = path(c.name);
+    const MixedDisc disc(root + "/source");
+    QDir().mkpath(root + "/target");
+    drives("cuebin:" + root + "/source;cuebin:" + root + "/target");
+    const QString folder = root + "/rips";
+    writeFile(folder + "/2.wav", "mine");  // the data track's number: never the copy's
+    writeFile(folder + "/notes.txt", "notes");
+
+    bool cancelled = false;
+    const auto cancel = [&] {
+      if (std::exchange(cancelled, true)) return;
+      auto* status = forms::forms().findAs<shell::BurnStatusDialog>("BurnStatusDialogVideo");
+      ASSERT_NE(status, nullptr);
+      status->btnCancel->click();
+    };
+    // While writing, the write waits on its thread until Cancel has been pressed.
+    dvdenginex::BurnBackendHooks hooks;
+    if (c.stage == Stage::Writing) {
+      hooks.whileWriting = [&] { QMetaObject::invokeMethod(qApp, cancel, Qt::BlockingQueuedConnection); };
+    }
+    dvdenginex::DVDEngineX::setBackendFactory([hooks] { return dvdenginex::makeBurnEngineBackend(hooks); });
+    auto* form = load<FormAudioCDCopier>(FormAudioCDCopier::kFormName);
+    ASSERT_NE(form, nullptr);
+    form->TimerInit_Timer();
+    form->Text1->setText(folder);
+    form->cboDevicesSource->setCurrentIndex(0);
+    form->cboDevices->setCurrentIndex(1);
+    // Connected after the form's own handlers: they run first.
+    if (c.stage == Stage::Ripping) {
+      QObject::connect(form->CDRipperX1, &cdripperx::CDRipperX::TrackStarted, form, cancel);
+    } else if (c.stage == Stage::BeforeTheWrite) {
+      QObject::connect(form->CDRipperX1, &cdripperx::CDRipperX::ExtractionFinished, form, [&] {
+        EXPECT_TRUE(form->TimerStartBurn->isActive()) << "the write's start is pending";
+        cancel();
+      });
+    }
+    form->burnDisc();
+    ASSERT_TRUE(waitFor([&] { return dialogGone() && !form->isRipping() && !form->TimerStartBurn->isActive() &&
+                                     !form->DVDEngineX1->isJobRunning(); }));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(shell.statusText(), c.status);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('|').toStdString();
+    EXPECT_EQ(entries(root + "/target"), QStringList()) << "the destination is blank";
+    EXPECT_EQ(entries(folder), QStringList({"2.wav", "notes.txt"}));
+    EXPECT_EQ(readAll(folder + "/2.wav"), "mine");
+    EXPECT_EQ(entries(root + "/source"), QStringList({"disc.bin", "disc.cue"})) << "the source stays in its drive";
     forms::forms().unload(form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
