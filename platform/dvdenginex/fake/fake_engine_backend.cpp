@@ -353,7 +353,7 @@ bool FakeEngineBackend::startDataWrite(const DataWriteRequest& request, std::sha
   job.autoVerify = request.settings.AutoVerify && request.target != DataWriteRequest::Target::IsoFile;
   job.changesMedium = request.target != DataWriteRequest::Target::IsoFile && !request.settings.TestWrite;
   job.finalize = request.settings.Finalize;
-  job.usedBlocks = static_cast<long>(std::ceil(request.requiredBytes / kDataBlockBytes));
+  job.usedBlocks = static_cast<long>(std::ceil(requiredBytes(request.entries, request.settings) / kDataBlockBytes));
   for (const ImageItem& item : request.entries) {
     if (!item.IsFolder) job.files.append(item);
   }

@@ -223,7 +223,7 @@ class BurnEngineBackend : public EngineBackend {
   }
   bool start(std::function<void()> work);
   void runDiscWrite(const DataWriteRequest& request, const core::OpticalDrive& drive, EngineEvents& events,
-                    WriteReporter& reporter);
+                    WriteReporter& reporter, std::shared_ptr<mastering::ImageStream> laidOut);
   void runImageFileWrite(const DataWriteRequest& request, const core::OpticalDrive& drive, EngineEvents& events,
                     WriteReporter& reporter);
   void runIsoSave(const DataWriteRequest& request, EngineEvents& events, WriteReporter& reporter);
@@ -421,6 +421,10 @@ bool BurnEngineBackend::startDataWrite(const DataWriteRequest& request, std::sha
   if (!drive || drive->kind == core::DriveKind::AudioRecorder) return false;
   worker_.join();  // the drive is free once the job before has ended
   // An image larger than the free space is refused before anything starts.
+  // The layout made for that check on a blank disc is the one the job
+  // writes: laying out a large compilation again would only delay the
+  // first block.
+  std::shared_ptr<mastering::ImageStream> laidOut;
   {
     auto grabbed = BurnDrive::open(*drive);
     if (!grabbed) return false;
@@ -443,14 +447,18 @@ bool BurnEngineBackend::startDataWrite(const DataWriteRequest& request, std::sha
         auto target = mastering::makeBlockReader(unread, 0);
         if (settings.append) settings.append->medium = target;
         QHash<QString, std::shared_ptr<mastering::BlockReader>> media;
+        bool readsOtherMedia = false;  // files of images or sessions: read through stand-ins here
         const auto readerFor = [&](const BurnOrigin& origin) {
+          readsOtherMedia = true;
           if (origin.fromDrive && origin.drive.address == drive->address) return target;
           auto& reader = media[origin.mediumKey()];
           if (!reader) reader = mastering::makeBlockReader(unread, 0);
           return reader;
         };
-        blocks = static_cast<std::int64_t>(
-            mastering::ImageStream(masteringCompilationOf(request.entries, readerFor), settings).blockCount());
+        auto stream = std::make_shared<mastering::ImageStream>(masteringCompilationOf(request.entries, readerFor),
+                                                               settings);
+        blocks = static_cast<std::int64_t>(stream->blockCount());
+        if (medium.nextWritableBlock == 0 && !readsOtherMedia) laidOut = std::move(stream);
       } catch (const std::exception&) {
         blocks = 0;  // the job reports what is wrong
       }
@@ -462,8 +470,8 @@ bool BurnEngineBackend::startDataWrite(const DataWriteRequest& request, std::sha
       runImageFileWrite(request, drive, *events, r);
     });
   }
-  return startWrite(events, [this, request, drive = *drive, events](WriteReporter& r) {
-    runDiscWrite(request, drive, *events, r);
+  return startWrite(events, [this, request, drive = *drive, events, laidOut](WriteReporter& r) {
+    runDiscWrite(request, drive, *events, r, laidOut);
   });
 }
 
@@ -495,7 +503,8 @@ bool BurnEngineBackend::writeToDrive(BurnDrive& drive, burndrive::BlockSource& s
 }
 
 void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core::OpticalDrive& entry,
-                                     EngineEvents& events, WriteReporter& reporter) {
+                                     EngineEvents& events, WriteReporter& reporter,
+                                     std::shared_ptr<mastering::ImageStream> laidOut) {
   reporter.status(PS::PreparingImage);
   BurnFailure failure;
   auto drive = BurnDrive::open(entry, &failure);
@@ -507,21 +516,26 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
   const std::shared_ptr<mastering::BlockReader> target = driveReader(*drive);
   OriginMedia media(entry.address, target);
 
-  std::optional<mastering::ImageStream> stream;
-  try {
-    mastering::ImageSettings settings = masteringSettingsOf(request.settings);
-    if (medium.nextWritableBlock > 0) {
-      if (request.settings.FileSystem & FileSystem::Udf) {
-        return fail(events, reporter,
-                    settingsError("A UDF file system cannot be appended to a disc that already holds a session."));
+  std::shared_ptr<mastering::ImageStream> stream;
+  // The layout made when the job started serves a disc that is still blank.
+  if (medium.nextWritableBlock == 0) stream = std::move(laidOut);
+  if (!stream) {
+    try {
+      mastering::ImageSettings settings = masteringSettingsOf(request.settings);
+      if (medium.nextWritableBlock > 0) {
+        if (request.settings.FileSystem & FileSystem::Udf) {
+          return fail(events, reporter,
+                      settingsError("A UDF file system cannot be appended to a disc that already holds a session."));
+        }
+        settings.append = mastering::SessionAppend{static_cast<std::uint64_t>(medium.nextWritableBlock), target};
       }
-      settings.append = mastering::SessionAppend{static_cast<std::uint64_t>(medium.nextWritableBlock), target};
+      stream = std::make_shared<mastering::ImageStream>(
+          masteringCompilationOf(request.entries,
+                                 [&media](const BurnOrigin& origin) { return media.readerFor(origin); }),
+          settings);
+    } catch (const mastering::MasteringError& error) {
+      return fail(events, reporter, masteringError(error));
     }
-    stream.emplace(masteringCompilationOf(request.entries,
-                                          [&media](const BurnOrigin& origin) { return media.readerFor(origin); }),
-                   settings);
-  } catch (const mastering::MasteringError& error) {
-    return fail(events, reporter, masteringError(error));
   }
   stream->setFileProblemHandler([&events](const mastering::FileProblem& problem) {
     FileProblemInfo info;

@@ -52,10 +52,12 @@ QString Compilation::pathOf(const Node& node) const {
   return "/" + parts.join('/');
 }
 
-ImageItem Compilation::itemOf(const Node& node) const {
+ImageItem Compilation::itemOf(const Node& node) const { return itemAt(node, pathOf(node)); }
+
+ImageItem Compilation::itemAt(const Node& node, const QString& path) {
   ImageItem item;
   item.IsFolder = node.isFolder;
-  item.ImagePath = pathOf(node);
+  item.ImagePath = path;
   item.Name = node.name;
   item.SourcePath = node.sourcePath;
   item.Size = node.size;
@@ -120,11 +122,18 @@ void Compilation::clear() {
 
 QList<ImageItem> Compilation::preOrder(const Node& node) const {
   QList<ImageItem> items;
-  for (const auto& c : children(node)) {
-    items.append(itemOf(*c));
-    if (c->isFolder) items += preOrder(*c);
-  }
+  appendPreOrder(node, node.parent ? pathOf(node) : QString(), items);
   return items;
+}
+
+// Each entry's path is its folder's path and its name: nothing is walked
+// back up to the root, and the list grows in place.
+void Compilation::appendPreOrder(const Node& node, const QString& path, QList<ImageItem>& items) {
+  for (const auto& c : children(node)) {
+    const QString childPath = path + '/' + c->name;
+    items.append(itemAt(*c, childPath));
+    if (c->isFolder) appendPreOrder(*c, childPath, items);
+  }
 }
 
 QList<ImageItem> Compilation::postOrder(const Node& node) const {

@@ -61,6 +61,8 @@ class Compilation {
   static bool validName(const QString& name);
 
  private:
+  static ImageItem itemAt(const Node& node, const QString& path);
+  static void appendPreOrder(const Node& node, const QString& path, QList<ImageItem>& items);
   Node root_;
 };
 

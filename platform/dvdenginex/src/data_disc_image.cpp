@@ -1,12 +1,13 @@
 #include "vantiro/dvdenginex/data_disc_image.h"
 
 #include "compilation.h"
+#include "folder_scan.h"
 #include "vantiro/dvdenginex/disc_device.h"
 #include "vantiro/dvdenginex/dvd_engine_x.h"
 #include "vantiro/dvdenginex/engine_codes.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -28,8 +29,8 @@ struct SourceFacts {
   QDateTime modified;
 };
 
-SourceFacts factsOf(const QFileInfo& source) {
-  return {source.absoluteFilePath(), static_cast<double>(source.size()), source.lastModified()};
+SourceFacts factsOf(const ScannedEntry& source) {
+  return {source.absoluteFilePath(), source.size(), source.lastModified()};
 }
 
 // A readable regular file (links followed), found with one stat: a listing
@@ -77,23 +78,6 @@ QString stripPattern(QString source) {
     }
   }
   return source.isEmpty() ? QStringLiteral("/") : source;
-}
-
-// The entries of a folder on disk, relative paths, parents before children.
-QList<QFileInfo> scanFolder(const QString& folder) {
-  QList<QFileInfo> entries;
-  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QFileInfo info = it.nextFileInfo();
-    if (info.isSymLink() && info.isDir()) continue;
-    if (!info.isDir() && !info.isFile()) continue;  // devices, sockets, dangling links
-    entries.append(info);
-  }
-  std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-    return a.absoluteFilePath() < b.absoluteFilePath();
-  });
-  return entries;
 }
 
 }  // namespace
@@ -147,23 +131,32 @@ bool ImageFolder::AddFolder(const QString& sourceFolder, const QString& imagePat
   if (!top) return false;
   if (path != kImageRoot && top->sourcePath.isEmpty()) top->sourcePath = source.absoluteFilePath();
 
-  const QDir base(source.absoluteFilePath());
-  for (const QFileInfo& entry : scanFolder(source.absoluteFilePath())) {
-    const QString target = joinImagePath(path, base.relativeFilePath(entry.absoluteFilePath()));
+  // Each disk folder's node: the walk lists parents before their children,
+  // so every entry finds its folder without a look-up from the root.
+  QHash<QString, Node*> nodeOfFolder{{source.absoluteFilePath(), top}};
+  for (const ScannedEntry& entry : scanFolder(source.absoluteFilePath())) {
+    Node* parent = nodeOfFolder.value(entry.absolutePath());
+    if (!parent) continue;  // below a folder a file of the compilation is in the way of
+    const QString& name = entry.fileName();
+    Node* existing = tree.child(*parent, name);
     if (entry.isDir()) {
-      if (Node* folder = tree.ensureFolder(target, &created)) {
-        if (folder->sourcePath.isEmpty()) folder->sourcePath = entry.absoluteFilePath();
-        folder->date = entry.lastModified();
+      if (existing && !existing->isFolder) continue;
+      if (!existing) {
+        auto folder = std::make_unique<Node>();
+        folder->name = name;
+        folder->isFolder = true;
+        existing = &tree.insert(*parent, std::move(folder));
+        created.append(tree.itemOf(*existing));
       }
+      if (existing->sourcePath.isEmpty()) existing->sourcePath = entry.absoluteFilePath();
+      existing->date = entry.lastModified();
+      nodeOfFolder.insert(entry.absoluteFilePath(), existing);
       continue;
     }
-    Node* folder = tree.ensureFolder(imageParentPath(target), &created);
-    if (!folder) continue;
-    const QString name = imageName(target);
-    if (Node* existing = tree.child(*folder, name)) {
+    if (existing) {
       if (!existing->isFolder) setFileSource(*existing, factsOf(entry));
     } else {
-      tree.insert(*folder, fileNode(name, factsOf(entry)));
+      tree.insert(*parent, fileNode(name, factsOf(entry)));
     }
   }
   for (const ImageItem& item : created) {
@@ -257,7 +250,6 @@ bool DataDiscImage::startWrite(int target, const QString& path, DiscDevice* devi
   request.path = path;
   request.settings = settings_;
   request.entries = compilation_->all();
-  request.requiredBytes = RequiredBytes();
   return engine_.startJob(this, DVDEngineX::JobKind::Write, settings_.AutoVerify,
                           [&](std::shared_ptr<EngineEvents> events) {
                             return engine_.backend().startDataWrite(request, std::move(events));

@@ -46,7 +46,6 @@ struct DataWriteRequest {
   QString path;     // the image file to write, or the ISO file to create
   DataImageSettings settings;
   QList<ImageItem> entries;  // the compilation, parents before children
-  double requiredBytes = 0;
 };
 
 struct AudioWriteRequest {

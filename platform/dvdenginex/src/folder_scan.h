@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace vantiro::dvdenginex {
+
+// One folder or regular file found below a folder of the disk, with what the
+// compilation keeps of it, learned from one status call.
+class ScannedEntry {
+ public:
+  ScannedEntry(QString folder, QString name, bool isDir, double size, QDateTime modified);
+
+  QString absoluteFilePath() const { return path_; }
+  QString absolutePath() const { return folder_; }  // the folder holding it
+  QString fileName() const { return name_; }
+  bool isDir() const { return isDir_; }
+  double size() const { return size_; }
+  QDateTime lastModified() const { return modified_; }
+
+ private:
+  QString folder_;
+  QString name_;
+  QString path_;
+  bool isDir_;
+  double size_;
+  QDateTime modified_;
+};
+
+// Everything below folder (an absolute path), hidden entries too, sorted by
+// path so that parents come before their children. Links to regular files
+// count as those files; links to folders, devices, sockets and dangling
+// links are left out, and a folder that cannot be read lists as empty.
+QList<ScannedEntry> scanFolder(const QString& folder);
+
+}  // namespace vantiro::dvdenginex
