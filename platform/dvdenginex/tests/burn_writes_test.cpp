@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <ctime>
 
 namespace vantiro::dvdenginex {
 namespace {
@@ -77,6 +78,33 @@ TEST_F(BurnWrites, EveryFileSystemAndLevelIsReadBackByOutsideReaders) {
       ASSERT_EQ(run("bsdtar", {"-xf", disc, "-C", into}, &out), 0) << out.toStdString();
       ASSERT_EQ(run("diff", {"-r", path("tree"), into}, &out), 0) << out.toStdString();
     }
+  }
+}
+
+// The write to a blank disc streams the layout made for its free-space check;
+// saving an ISO file lays the compilation out afresh. Made within one second
+// (the volume's and the new folders' dates), both hold the same bytes.
+TEST_F(BurnWrites, AWrittenDiscHoldsTheBytesOfTheSavedImage) {
+  makeAwkwardTree(path("tree"));
+  for (const long fileSystem : {3L, 7L}) {
+    SCOPED_TRACE(QString("file system %1").arg(fileSystem).toStdString());
+    QByteArray written, saved;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const QString disc = path(QString("disc-%1-%2.iso").arg(fileSystem).arg(attempt));
+      const QString iso = path(QString("saved-%1-%2.iso").arg(fileSystem).arg(attempt));
+      start(QString("stdio:%1,media=dvd+r").arg(disc));
+      DataDiscImage* image = compile(path("tree"), fileSystem, 2);
+      const std::time_t before = std::time(nullptr);
+      ASSERT_TRUE(writeAndWait(image));
+      ASSERT_TRUE(image->SaveIsoFile(iso));
+      ASSERT_TRUE(waitForJobEnd(*engine, 60000));
+      if (std::time(nullptr) != before) continue;  // a second began between them: dates differ
+      written = readAll(disc);
+      saved = readAll(iso);
+      break;
+    }
+    ASSERT_FALSE(saved.isEmpty()) << "no attempt fell within one second";
+    EXPECT_TRUE(written == saved) << "sizes " << written.size() << " and " << saved.size();
   }
 }
 
