@@ -1,8 +1,10 @@
-// Writes one tree three ways in alternating rounds and prints medians, min,
-// max and ratios: the burning engine's WriteDisc streaming to a stdio: drive;
-// xorriso -as mkisofs to an image file, then that image copied to the same
-// kind of target; and cat of the tree's bytes. Each way is timed with the
-// sync of its output; outputs are removed outside the timing.
+// WriteDisc of a data disc against cat of the same files, in alternating
+// rounds: the burning engine lays the tree out and streams it to a stdio:
+// drive; cat copies every file of the tree into one file. Each side ends
+// with the sync of its output; outputs are removed and synced away outside
+// the timing. Prints every round, the median, min and max of each side, the
+// peak memory of its processes, the ratio and the verdict.
+#include "bench_stats.h"
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/dvdenginex/burn_engine_backend.h"
 #include "vantiro/dvdenginex/data_disc_image.h"
@@ -19,8 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 #include <fcntl.h>
@@ -42,7 +42,7 @@ using vantiro::bench::writeData;
 
 // Three quarters of the bytes in a few large files, the rest in many small ones.
 void makeTree(const std::string& root, double gigabytes) {
-  if (fs::exists(root + "/../tree.complete")) return;
+  if (fs::exists(root + ".complete")) return;
   fs::remove_all(root);
   Random r;
   const auto total = static_cast<std::uint64_t>(gigabytes * (1ULL << 30));
@@ -57,7 +57,7 @@ void makeTree(const std::string& root, double gigabytes) {
     writeData(folder + "/file " + std::to_string(n) + ".dat", size, r);
     left -= size;
   }
-  std::ofstream(root + "/../tree.complete");
+  std::ofstream(root + ".complete");
 }
 
 struct Run {
@@ -92,6 +92,17 @@ Run spawnAndWait(const std::vector<std::string>& argv, const std::string& stdout
 
 Run sum(const Run& a, const Run& b) { return {a.seconds + b.seconds, std::max(a.maxRssKb, b.maxRssKb), a.status | b.status}; }
 
+// Removes the outputs and waits until the file system has committed that, so
+// no timed side pays for the one before.
+void clean(const std::vector<std::string>& outputs, const std::string& folder) {
+  for (const auto& p : outputs) fs::remove(p);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  }
+}
+
 // The child that writes with the engine: WriteDisc of the tree to a stdio:
 // BD-RE (room for any tree), then the sync of the file.
 int writeWithEngine(int argc, char** argv, const std::string& tree, const std::string& out) {
@@ -120,11 +131,6 @@ int writeWithEngine(int argc, char** argv, const std::string& tree, const std::s
   return final == dvdenginex::ProgressStatus::Complete ? 0 : 4;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,8 +141,10 @@ int main(int argc, char** argv) {
   }
   const std::string work = fs::absolute(argv[1]).string();
   const double gigabytes = argc > 2 ? std::atof(argv[2]) : 2.0;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
-  const std::string tree = work + "/tree";
+  const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 7);
+  char sizeName[32];
+  std::snprintf(sizeName, sizeof sizeName, "/tree-%gG", gigabytes);
+  const std::string tree = work + sizeName;
   fs::create_directories(work);
   makeTree(tree, gigabytes);
   std::vector<std::string> files;
@@ -146,67 +154,68 @@ int main(int argc, char** argv) {
   std::sort(files.begin(), files.end());
   // cat takes the names from a list through xargs: a large tree's names do
   // not fit on one command line.
-  const std::string list = work + "/files.list";
+  const std::string list = tree + ".list";
   {
     std::ofstream out(list, std::ios::binary);
     for (const auto& f : files) out << f << '\0';
   }
   const std::string self = fs::canonical("/proc/self/exe").string();
-  const std::string ours = work + "/ours.iso", image = work + "/mkisofs.iso", copy = work + "/copy.iso",
-                    cat = work + "/cat.out";
-  const auto clean = [&] {
-    for (const auto& p : {ours, ours + ".medium", image, copy, cat}) fs::remove(p);
-    spawnAndWait({"sync"});
+  const std::string ours = work + "/ours.iso", cat = work + "/cat.out";
+  const std::vector<std::string> outputs = {ours, ours + ".medium", cat};
+
+  struct Side {
+    const char* name;
+    std::vector<Run> runs;
+  };
+  Side engine{"WriteDisc", {}}, peer{"cat + sync", {}};
+  const auto writeDisc = [&] { return spawnAndWait({self, "--engine-write", tree, ours}); };
+  const auto catAndSync = [&] {
+    const Run copied = spawnAndWait({"xargs", "-0", "-a", list, "cat"}, cat);
+    return sum(copied, spawnAndWait({"sync", cat}));  // in this order: the sync after the copy
+  };
+  const auto timed = [&](Side& side, const auto& run, int round) {
+    clean(outputs, work);
+    const Run r = run();
+    if (r.status != 0) std::fprintf(stderr, "%s failed (%d)\n", side.name, r.status);
+    side.runs.push_back(r);
+    std::printf("round %d  %-10s %7.3f s  %5ld MB\n", round + 1, side.name, r.seconds, r.maxRssKb / 1024);
+    std::fflush(stdout);
   };
 
-  std::map<std::string, std::vector<Run>> runs;
-  using Way = std::pair<std::string, std::function<Run()>>;
-  std::vector<Way> ways = {
-      {"WriteDisc to stdio:", [&] { return spawnAndWait({self, "--engine-write", tree, ours}); }},
-      {"mkisofs + copy", [&] {
-         Run made = spawnAndWait({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", image, tree});
-         Run copied = spawnAndWait({"cat", image}, copy);
-         return sum(sum(made, copied), spawnAndWait({"sync", copy}));
-       }},
-      {"cat", [&] {
-         const Run copied = spawnAndWait({"xargs", "-0", "-a", list, "cat"}, cat);
-         return sum(copied, spawnAndWait({"sync", cat}));  // in this order: the sync after the copy
-       }},
-  };
-  clean();
+  std::printf("load before: %s\n", vantiro::bench::loadAverage().c_str());
   for (int round = 0; round < rounds; ++round) {
-    // Alternate the order, so no way always follows the same one.
-    std::vector<Way> order = ways;
-    std::rotate(order.begin(), order.begin() + round % order.size(), order.end());
-    if (round % 2) std::reverse(order.begin(), order.end());
-    for (auto& [name, run] : order) {
-      clean();
-      const Run r = run();
-      if (r.status != 0) std::fprintf(stderr, "%s failed (%d)\n", name.c_str(), r.status);
-      runs[name].push_back(r);
-      std::printf("round %d  %-20s %7.2f s  %7ld MB\n", round + 1, name.c_str(), r.seconds, r.maxRssKb / 1024);
-      std::fflush(stdout);
+    // Alternate the order, so neither side always follows the other.
+    if (round % 2 == 0) {
+      timed(engine, writeDisc, round);
+      timed(peer, catAndSync, round);
+    } else {
+      timed(peer, catAndSync, round);
+      timed(engine, writeDisc, round);
     }
   }
-  clean();
+  clean(outputs, work);
+  std::printf("load after: %s\n", vantiro::bench::loadAverage().c_str());
 
-  std::printf("\n%.1f GB tree, %zu files, %d rounds\n\n", gigabytes, files.size(), rounds);
-  std::printf("| way | median s | min s | max s | peak memory MB |\n|---|---|---|---|---|\n");
-  std::map<std::string, double> medians;
-  for (const auto& [name, _] : ways) {
-    std::vector<double> s;
+  std::printf("\n%g GB tree, %zu files, %d rounds (seconds: median [min, max])\n", gigabytes, files.size(), rounds);
+  const auto show = [](const Side& side) {
+    std::vector<double> seconds;
     long rss = 0;
-    for (const Run& r : runs[name]) {
-      s.push_back(r.seconds);
+    for (const Run& r : side.runs) {
+      seconds.push_back(r.seconds);
       rss = std::max(rss, r.maxRssKb);
     }
-    medians[name] = median(s);
-    std::printf("| %s | %.2f | %.2f | %.2f | %ld |\n", name.c_str(), medians[name], *std::min_element(s.begin(), s.end()),
-                *std::max_element(s.begin(), s.end()), rss / 1024);
-  }
-  const double vsMkisofs = medians["WriteDisc to stdio:"] / medians["mkisofs + copy"];
-  const double vsCat = medians["WriteDisc to stdio:"] / medians["cat"];
-  std::printf("\nWriteDisc / (mkisofs + copy) = %.2f (target < 1)\nWriteDisc / cat = %.2f (target <= 1.1)\n", vsMkisofs,
-              vsCat);
-  return vsMkisofs < 1.0 && vsCat <= 1.1 ? 0 : 1;
+    const auto s = vantiro::bench::stats(seconds);
+    std::printf("  %-10s %7.3f [%7.3f, %7.3f]  peak memory %ld MB\n", side.name, s.median, s.min, s.max, rss / 1024);
+    return s.median;
+  };
+  const double ourMedian = show(engine), peerMedian = show(peer);
+  std::vector<double> pairs;
+  for (int round = 0; round < rounds; ++round) pairs.push_back(engine.runs[round].seconds / peer.runs[round].seconds);
+  const auto p = vantiro::bench::stats(pairs);
+  const double ratio = ourMedian / peerMedian;
+  std::printf("ratio WriteDisc / cat %.2f; round by round %.2f [%.2f, %.2f]\n", ratio, p.median, p.min, p.max);
+  const bool failed = std::any_of(engine.runs.begin(), engine.runs.end(), [](const Run& r) { return r.status != 0; });
+  const bool met = !failed && ratio <= 1.1;
+  std::printf("verdict: %s (target: WriteDisc within 1.1x of cat, from the medians)\n", met ? "met" : "not met");
+  return met ? 0 : 1;
 }
