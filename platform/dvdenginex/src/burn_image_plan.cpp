@@ -28,10 +28,20 @@ mastering::ImageSettings masteringSettingsOf(const DataImageSettings& settings) 
   return out;
 }
 
+namespace {
+
+// "/a/b" as the compilation lists it: normalizing it again would change nothing.
+bool isNormalImagePath(const QString& path) {
+  return path.startsWith('/') && !path.contains(QLatin1String("//")) && (path.size() == 1 || !path.endsWith('/'));
+}
+
+}  // namespace
+
 mastering::Compilation masteringCompilationOf(const QList<ImageItem>& entries, const OriginReader& readerFor) {
   mastering::Compilation tree;
   for (const ImageItem& item : entries) {
-    const std::string path = normalizeImagePath(item.ImagePath).toStdString();
+    const std::string path = isNormalImagePath(item.ImagePath) ? item.ImagePath.toStdString()
+                                                                 : normalizeImagePath(item.ImagePath).toStdString();
     if (item.IsFolder) {
       tree.addFolder(path);
       continue;
@@ -43,6 +53,8 @@ mastering::Compilation masteringCompilationOf(const QList<ImageItem>& entries, c
     if (item.SourcePath.isEmpty()) {
       throw mastering::MasteringError(mastering::ErrorKind::SourceFile, "The file has no source", path);
     }
+    // The file's size and date as they are now: the status call also
+    // refuses, before anything is written, a file that has gone since it was added.
     tree.addFile(path, item.SourcePath.toStdString());
   }
   return tree;
