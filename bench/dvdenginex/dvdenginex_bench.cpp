@@ -136,7 +136,7 @@ int writeWithEngine(int argc, char** argv, const std::string& tree, const std::s
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--engine-write") return writeWithEngine(argc, argv, argv[2], argv[3]);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s WORKDIR [GB=2] [ROUNDS=7]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s WORKDIR [GB=2] [ROUNDS=7] [ENGINE=this program]\n", argv[0]);
     return 1;
   }
   const std::string work = fs::absolute(argv[1]).string();
@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
     std::ofstream out(list, std::ios::binary);
     for (const auto& f : files) out << f << '\0';
   }
-  const std::string self = fs::canonical("/proc/self/exe").string();
+  // Another build of this program times its own engine: before and after a change.
+  const std::string self = fs::canonical(argc > 4 ? argv[4] : "/proc/self/exe").string();
   const std::string ours = work + "/ours.iso", cat = work + "/cat.out";
   const std::vector<std::string> outputs = {ours, ours + ".medium", cat};
 
