@@ -1,9 +1,13 @@
 #include "vantiro/forms/prompts.h"
 
+#include "vantiro/forms/form_runtime.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QWindow>
 
 namespace vantiro::forms {
 
@@ -63,11 +67,49 @@ QString titleOrApplication(const QString& title) {
   return title.isEmpty() ? QApplication::applicationName() : title;
 }
 
+// A shown window the prompt can open over: one that is not a form on its way out.
+bool canAnchor(QWidget* window) {
+  if (!window || !window->isVisible()) return false;
+  for (Form* form : forms().loadedForms()) {
+    if (form->widget() == window) return !form->isUnloading() && !form->isUnloaded();
+  }
+  return true;
+}
+
+// The window a prompt opens over: the active window, else the first shown form
+// (the main window in the program), else none.
+QWindow* anchorWindow() {
+  QWidget* candidate = QApplication::activeWindow();
+  if (!canAnchor(candidate)) {
+    candidate = nullptr;
+    for (Form* form : forms().loadedForms()) {
+      QWidget* window = form->widget() ? form->widget()->window() : nullptr;
+      if (canAnchor(window)) {
+        candidate = window;
+        break;
+      }
+    }
+  }
+  return candidate ? candidate->windowHandle() : nullptr;
+}
+
+// A prompt is never a child of another window: any window may be unloaded
+// (deleted later) while the prompt's own event loop runs, and a parent's
+// deletion would free the prompt under its exec(). It stays on top of the
+// window it opens over as that window's transient, which Qt drops by itself
+// when the window goes, and exec() keeps it application modal as before.
+void openOverAnchor(QDialog& dialog) {
+  QWindow* anchor = anchorWindow();
+  if (!anchor) return;
+  dialog.winId();  // gives the dialog its window handle
+  dialog.windowHandle()->setTransientParent(anchor);
+}
+
 class QtPrompts final : public Prompts {
  public:
   MsgAnswer messageBox(const MessageBoxRequest& request) override {
-    QMessageBox box(standardIcon(request.icon), titleOrApplication(request.title), request.text,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(standardIcon(request.icon), titleOrApplication(request.title), request.text);
+    openOverAnchor(box);
     const QList<MsgAnswer> answers = buttonsOf(request.buttons);
     for (MsgAnswer answer : answers) box.addButton(standardButton(answer));
     box.setDefaultButton(standardButton(answers.first()));
@@ -96,7 +138,12 @@ class QtPrompts final : public Prompts {
   }
 
   std::optional<QString> browseForFolder(const QString& title, const QString& initialFolder) override {
-    const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, initialFolder);
+    QFileDialog dialog(nullptr, title, initialFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    openOverAnchor(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString folder = dialog.selectedFiles().first();
     if (folder.isEmpty()) return std::nullopt;
     return folder;
   }
@@ -104,7 +151,8 @@ class QtPrompts final : public Prompts {
  private:
   static QStringList run(const FileDialogRequest& request, QFileDialog::AcceptMode accept,
                          QFileDialog::FileMode mode) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.initialFolder);
+    QFileDialog dialog(nullptr, request.title, request.initialFolder);
+    openOverAnchor(dialog);
     dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);

@@ -1,12 +1,22 @@
 #include "vantiro/forms/prompts.h"
+
+#include "vantiro/forms/form_runtime.h"
+#include "vantiro/forms/form_widget.h"
 #include "vantiro/forms/recording_prompts.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 using namespace vantiro::forms;
 
@@ -74,4 +84,102 @@ TEST(Prompts, RealMessageBoxShowsTheTextAndReturnsThePressedButton) {
   EXPECT_EQ(seenText, "Keep going?");
   EXPECT_EQ(seenTitle, "Vantiro Video Converter");
   EXPECT_EQ(buttons, 3);
+}
+
+namespace {
+
+// Answers the prompt the program is waiting in, but only once the window that
+// was active when it opened has really been deleted, so the prompt's own event
+// loop is the one that ran the deferred delete.
+void answerOnceGone(QPointer<QWidget> goingAway, std::function<void(QWidget*)> answer) {
+  QTimer::singleShot(0, [goingAway, answer] {
+    QWidget* prompt = QApplication::activeModalWidget();
+    if (goingAway || !prompt) {
+      answerOnceGone(goingAway, answer);
+      return;
+    }
+    answer(prompt);
+  });
+}
+
+void acceptFileDialog(QWidget* prompt, const QString& path) {
+  auto* dialog = qobject_cast<QFileDialog*>(prompt);
+  ASSERT_NE(dialog, nullptr);
+  dialog->selectFile(path);
+  static_cast<QDialog*>(dialog)->accept();  // through the dialog: validates as the Open button does
+}
+
+}  // namespace
+
+// A prompt opened while the active window is being unloaded (the status dialog
+// a Cancel has just sent away) must outlive that window and give its answer.
+TEST(Prompts, RealPromptsOutliveTheActiveWindowUnloadedUnderThem) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString existing = folder.filePath("song.wav");
+  QFile file(existing);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString saved = folder.filePath("out.iso");
+
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> answer;
+    std::function<QString()> ask;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"message box",
+       [](QWidget* prompt) { qobject_cast<QMessageBox*>(prompt)->button(QMessageBox::Retry)->click(); },
+       [] {
+         return QString::number(static_cast<int>(
+             prompts().messageBox("These files were not converted:", MsgButtons::RetryCancel)));
+       },
+       QString::number(static_cast<int>(MsgAnswer::Retry))},
+      {"open file", [&](QWidget* prompt) { acceptFileDialog(prompt, existing); },
+       [&] { return prompts().openFile({"Open", "Audio (*.wav)|*.wav", 1, folder.path(), {}}).value_or("none"); },
+       existing},
+      {"open files", [&](QWidget* prompt) { acceptFileDialog(prompt, existing); },
+       [&] { return prompts().openFiles({"Add", "Audio (*.wav)|*.wav", 1, folder.path(), {}}).join(','); },
+       existing},
+      {"save file", [&](QWidget* prompt) { acceptFileDialog(prompt, saved); },
+       [&] { return prompts().saveFile({"Save", "ISO file (*.iso)|*.iso", 1, folder.path(), {}}).value_or("none"); },
+       saved},
+      {"folder", [&](QWidget* prompt) { acceptFileDialog(prompt, folder.path()); },
+       [&] { return prompts().browseForFolder("Select a Folder", folder.path()).value_or("none"); },
+       folder.path()},
+  };
+
+  forms().reset();
+  forms().registerForm("Main", [] { return new FormWidget; });
+  forms().registerForm("Status", [] { return new FormDialog; });
+  QWidget* mainWindow = forms().load("Main")->widget();
+  mainWindow->show();
+  for (const Case& c : cases) {
+    Form* status = forms().load("Status");
+    ASSERT_NE(status, nullptr);
+    status->widget()->show();
+    QApplication::setActiveWindow(status->widget());
+    ASSERT_EQ(QApplication::activeWindow(), status->widget()) << c.name;
+
+    QPointer<QWidget> goingAway = status->widget();
+    ASSERT_TRUE(forms().unload(status));
+    // Under X the focus moves only when the server says so: the hidden
+    // window is still the active one when the prompt opens.
+    QApplication::setActiveWindow(goingAway);
+    QWindow* openedOver = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    answerOnceGone(goingAway, [&](QWidget* prompt) {
+      openedOver = prompt->windowHandle()->transientParent();
+      modality = prompt->windowModality();
+      c.answer(prompt);
+    });
+    EXPECT_EQ(c.ask(), c.expected) << c.name;
+    // It opened over the window that stays, and kept every other window out.
+    EXPECT_EQ(openedOver, mainWindow->windowHandle()) << c.name;
+    EXPECT_EQ(modality, Qt::ApplicationModal) << c.name;
+    EXPECT_TRUE(goingAway.isNull()) << c.name;
+  }
+  delete mainWindow;
+  forms().reset();
 }
