@@ -1,5 +1,7 @@
 #include "vantiro/core/process_runner.h"
 
+#include "vantiro/core/child_process.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -13,6 +15,7 @@ ProcessOutcome runProcessAndWait(const ProcessRequest& request) {
   process.setArguments(request.arguments);
   if (!request.workingDirectory.isEmpty()) process.setWorkingDirectory(request.workingDirectory);
   process.setStandardInputFile(QProcess::nullDevice());
+  endWithThisProgram(process);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
   if (!request.standardOutputFile.isEmpty()) {

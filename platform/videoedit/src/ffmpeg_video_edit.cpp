@@ -1,5 +1,7 @@
 #include "vantiro/videoedit/ffmpeg_video_edit.h"
 
+#include "vantiro/core/child_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -233,6 +235,7 @@ bool FfmpegVideoEdit::startJob(const QString& outputPath, const std::function<Co
   process->setProgram(program);
   process->setArguments(job.arguments);
   process->setStandardInputFile(QProcess::nullDevice());
+  vantiro::core::endWithThisProgram(*process);
   connect(process, &QProcess::readyReadStandardOutput, this, &FfmpegVideoEdit::readProgress);
   connect(process, &QProcess::readyReadStandardError, this, &FfmpegVideoEdit::readLog);
   // Completion is handled from the event loop, after QProcess has reaped the

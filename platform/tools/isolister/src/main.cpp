@@ -14,6 +14,7 @@
 #include <string>
 
 #include "slt_listing.h"
+#include "vantiro/core/child_process.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
         environment.insert(QStringLiteral("TZ"), QStringLiteral(":/etc/localtime"));
     lister.setProcessEnvironment(environment);
     lister.setReadChannel(QProcess::StandardOutput);
+    vantiro::core::endWithThisProgram(lister);
     // "-spd": the name is a file name, never a wildcard; "--": never an option.
     lister.start(sevenZip, {QStringLiteral("l"), QStringLiteral("-ba"), QStringLiteral("-slt"),
                             QStringLiteral("-spd"), QStringLiteral("--"), image});
