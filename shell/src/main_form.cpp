@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -219,13 +220,39 @@ bool MainForm::closeMainWindow() {
   }
   if (!formShowing->mblnUnloadOk) return false;
 
+  unloadOtherWindowsAndSave();
+  return true;
+}
+
+void MainForm::unloadOtherWindowsAndSave() {
   // Every other open window, the last opened first.
   const QList<forms::Form*> open = forms::forms().loadedForms();
   for (qsizetype i = open.size() - 1; i >= 0; --i) {
     if (open[i] != this) forms::forms().unload(open[i]);
   }
   if (!isMinimized()) saveWindowRectangle();
-  return true;
+}
+
+void MainForm::endProgram() {
+  if (ending_) return;
+  ending_ = true;
+  Cancel();
+  // The request may arrive inside a job's own message pump: the job winds
+  // down on its way back out, so the windows close from the event loop.
+  QTimer::singleShot(0, this, &MainForm::finishEnding);
+}
+
+void MainForm::finishEnding() {
+  // A job that keeps the form from closing (a burn, the audio converter's
+  // loop) is still on its way out; look again shortly.
+  if (formShowing && !formShowing->isUnloaded() && !formShowing->mblnUnloadOk) {
+    QTimer::singleShot(100, this, &MainForm::finishEnding);
+    return;
+  }
+  // Close refuses while no project is current; the program ends all the same.
+  if (!closeMainWindow()) unloadOtherWindowsAndSave();
+  hide();
+  emit closed();
 }
 
 void MainForm::resetStatus() {

@@ -94,6 +94,14 @@ class MainForm : public QMainWindow, public forms::Form, public ShellApi {
   // What a toolbar button with this caption does.
   void toolbarButtonClicked(const QString& caption);
 
+  // Ends the program as Close does while a job runs (a termination signal):
+  // the current form's job stops through its own Cancel; once the form lets
+  // the window close, every window unloads, the window rectangle is saved and
+  // `closed` is emitted, even when no project is current. Asking again while
+  // the program is ending changes nothing.
+  void endProgram();
+  bool isEnding() const { return ending_; }
+
   // ShellApi
   void Cancel() override;
   bool shutDownRequested() const override { return isShutDown; }
@@ -154,6 +162,8 @@ class MainForm : public QMainWindow, public forms::Form, public ShellApi {
   void setToolbarButtonCaption(QToolBar* toolbar, int buttonIndex, const QString& caption);
   void activateProjectWindow();
   bool closeMainWindow();
+  void unloadOtherWindowsAndSave();
+  void finishEnding();
 
   // Switching and routing work on the window's controls and settings.
   friend class ProjectSwitcher;
@@ -165,6 +175,7 @@ class MainForm : public QMainWindow, public forms::Form, public ShellApi {
   std::unique_ptr<CommandRouter> router_;
   core::SettingsStore settings_;
   bool cancelling_ = false;  // a Cancel is being passed to the current form
+  bool ending_ = false;      // endProgram has been asked
   std::int16_t fileSystemVal = 3;
   bool isDao = false;
   bool isBrowserShowing = true;
