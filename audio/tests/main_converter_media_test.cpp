@@ -3,7 +3,13 @@
 #include "converter_fixture.h"
 #include "vantiro/nctaudiofile/audio_tag_info.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,6 +220,87 @@ TEST_F(ConverterMediaTest, ACancelMidFileLeavesNoOutputAndAnExistingOneUnchanged
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "keep me");
   EXPECT_EQ(out.entryList(QDir::Files | QDir::Hidden), QStringList({"long.mp3"})) << "no partial file left";
+}
+
+// The real message boxes over the real status dialog, shown the way X shows
+// them: the status dialog that Cancel has just unloaded is still the active
+// window when the box opens (the window system's focus notice comes later).
+// Every box is answered with its first button once it is on screen and the
+// dialog has been deleted under it (or after a good many rounds, when it was not).
+class RealBoxesOverAnUnloadedDialog : public forms::RecordingPrompts {
+ public:
+  explicit RealBoxesOverAnUnloadedDialog(forms::Prompts& real) : real_(real) {}
+  QPointer<QWidget> stillActive;
+  QStringList shownTexts;
+
+  forms::MsgAnswer messageBox(const forms::MessageBoxRequest& request) override {
+    RecordingPrompts::messageBox(request);
+    if (stillActive) QApplication::setActiveWindow(stillActive);
+    QTimer::singleShot(0, [this] { answerWhenShown(); });
+    return real_.messageBox(request);
+  }
+
+ private:
+  void answerWhenShown() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || (stillActive && ++rounds_ < kPatience)) {
+      QTimer::singleShot(0, [this] { answerWhenShown(); });
+      return;
+    }
+    shownTexts << box->text();
+    box->buttons().first()->click();
+  }
+
+  static constexpr int kPatience = 200;
+  forms::Prompts& real_;
+  int rounds_ = 0;
+};
+
+TEST_F(ConverterMediaTest, CancelDuringTheLastFileShowsTheSummaryOverTheUnloadedDialogAndLeavesNothing) {
+  const QString source = tone(in, "long.wav", {"-c:a", "pcm_s16le"}, 44100, 2, 4.0);
+  forms::setPrompts(nullptr);
+  RealBoxesOverAnUnloadedDialog boxes(forms::prompts());
+  forms::ScopedPrompts scoped(boxes);
+  MainConverter* form = formWith({source}, 3);  // OGG
+  boxes.chooseNextFolder(out.path());
+  int blocksSeen = 0;
+  QObject::connect(form, &MainConverter::barValueSet, form, [&](const QString& bar, double value) {
+    if (bar != "ProgressBarVideoDecoder" || value <= 0.001 || blocksSeen++ != 0) return;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = forms::forms().findAs<shell::BurnStatusDialog>(MainConverter::kStatusDialog);
+      ASSERT_NE(dialog, nullptr);
+      QApplication::setActiveWindow(dialog);
+      boxes.stillActive = dialog;
+      // Through the dialog's window, as a user's click arrives: the job's
+      // last message pump ends right after it.
+      const QPointF at = dialog->btnCancel->mapTo(dialog, dialog->btnCancel->rect().center());
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent click(type, at, dialog->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog->windowHandle(), &click);
+      }
+    });
+  });
+  // Convert is pressed from the program's event loop, as on the toolbar.
+  QEventLoop program;
+  QTimer::singleShot(0, [&] {
+    form->ConvertIt();
+    program.quit();
+  });
+  program.exec();
+  // The box ran its own event loop, where the dialog's deferred delete happened.
+  EXPECT_TRUE(boxes.stillActive.isNull());
+  ASSERT_EQ(boxes.shownTexts.size(), 1);
+  EXPECT_TRUE(boxes.shownTexts.first().startsWith("These files were not converted:\n"))
+      << boxes.shownTexts.first().toStdString();
+  EXPECT_TRUE(boxes.shownTexts.first().contains("the job was cancelled"));
+  // The program goes on: the form is idle and ready for the next job.
+  EXPECT_FALSE(form->flgConvert);
+  EXPECT_TRUE(form->ListView1->isEnabled());
+  EXPECT_TRUE(shell.isMainWindowVisible());
+  EXPECT_TRUE(out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+      << out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+  EXPECT_TRUE(QFile::exists(source));
 }
 
 }  // namespace
