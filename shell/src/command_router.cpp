@@ -10,6 +10,7 @@
 #include "vantiro/shell/web_pages.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QUrl>
 
@@ -90,7 +91,9 @@ void CommandRouter::routeCommand(const QString& command) {
     if (command != QLatin1String(route.command)) continue;
     if (route.allowedBy != 0 && (allowed & route.allowedBy) == 0) continue;
     ProjectForm* form = main_.formShowing.data();
-    if (form && !form->isUnloaded()) (form->*route.member)();
+    if (!form || form->isUnloaded()) continue;
+    const QScopedValueRollback<int> running(running_, running_ + 1);
+    (form->*route.member)();
   }
 }
 

@@ -17,12 +17,16 @@ class CommandRouter {
   void routeCommand(const QString& command);
   void toolbarButtonClicked(const QString& caption);
   void menuItemTriggered(const QString& name);
+  // A form's member is running: a job that runs inside its command (and
+  // pumps messages) is still on its way when this is true.
+  bool isRunningCommand() const { return running_ > 0; }
 
  private:
   void toggleBrowser();
   void showBootOptions();
 
   MainForm& main_;
+  int running_ = 0;
 };
 
 }  // namespace vantiro::shell

@@ -15,7 +15,9 @@
 #include "vantiro/shell/system_info.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -243,9 +245,14 @@ void MainForm::endProgram() {
 }
 
 void MainForm::finishEnding() {
-  // A job that keeps the form from closing (a burn, the audio converter's
-  // loop) is still on its way out; look again shortly.
-  if (formShowing && !formShowing->isUnloaded() && !formShowing->mblnUnloadOk) {
+  // A job is still on its way out: its command has not returned (the audio
+  // converter's loop) or the form keeps the window from closing (a burn).
+  // A prompt it shows on the way is answered as its close box would answer
+  // it, so no question waits for a user who is leaving; look again shortly.
+  const bool jobWindingDown = router_->isRunningCommand() ||
+                              (formShowing && !formShowing->isUnloaded() && !formShowing->mblnUnloadOk);
+  if (jobWindingDown) {
+    if (auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget())) prompt->reject();
     QTimer::singleShot(100, this, &MainForm::finishEnding);
     return;
   }

@@ -2,22 +2,38 @@
 // job stops through its own Cancel, and the windows close once it has wound down.
 #include "main_form_fixture.h"
 
+#include "vantiro/forms/prompts.h"
+
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <optional>
 
 namespace vantiro::shell::testing {
 namespace {
 
-// A form whose job runs inside its command, pumping messages, and keeps the
-// main window from closing until its loop has returned (as the audio converter does).
+// A form whose job runs inside its command, pumping messages, as the audio
+// converter's does, and asks the user a question once its loop has ended.
 class LoopingJobForm : public ProjectForm {
  public:
   using ProjectForm::ProjectForm;
   int cancels = 0;
   bool running = false;
+  QStringList* events = nullptr;
+  std::optional<forms::MsgAnswer> answer;
+
   void Cancel() override {
     ++cancels;
     running = false;
+  }
+  void burnDisc() override { runJob(); }
+
+  void runJob() {
+    running = true;
+    while (running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    *events << "job loop ended";
+    answer = forms::prompts().messageBox("These files were not converted:", forms::MsgButtons::OkCancel);
+    *events << "asked";
   }
 };
 
@@ -25,37 +41,53 @@ class MainFormEndingTest : public MainFormTest {};
 
 }  // namespace
 
+// The job stops through its own Cancel; its question is answered as its
+// close box would answer it; the windows close only once the job is over.
 TEST_F(MainFormEndingTest, AJobIsCancelledAndTheWindowsCloseOnlyOnceItHasWoundDown) {
-  MainForm& main = start();
-  main.show();
-  auto* form = new LoopingJobForm(main);
-  forms::forms().load(form, "FormJob");
-  main.mdiArea()->addSubWindow(form)->show();
-  main.formShowing = form;
+  struct Case {
+    const char* name;
+    bool fromCommand;  // runs inside the routed command (else from the form's own button)
+    bool holdsClose;   // the form keeps the main window from closing while it runs
+  };
+  const Case cases[] = {{"inside its command", true, false}, {"holding the close", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vantiro::testing::resetSandbox();
+    MainForm& main = start();
+    main.show();
+    auto* form = new LoopingJobForm(main);
+    forms::forms().load(form, "FormJob");
+    main.mdiArea()->addSubWindow(form)->show();
+    main.formShowing = form;
 
-  QStringList events;
-  QSignalSpy closed(&main, &MainForm::closed);
-  QObject::connect(&main, &MainForm::closed, [&] { events << "closed"; });
-  // Two signals in a row, the second while the first is still being handled.
-  QTimer::singleShot(0, &main, [&] {
-    main.endProgram();
-    main.endProgram();
-  });
+    QStringList events;
+    form->events = &events;
+    QSignalSpy closed(&main, &MainForm::closed);
+    QObject::connect(&main, &MainForm::closed, [&] { events << "closed"; });
+    // Two signals in a row, the second while the first is still being handled.
+    QTimer::singleShot(0, &main, [&] {
+      main.endProgram();
+      main.endProgram();
+    });
 
-  form->mblnUnloadOk = false;
-  form->running = true;
-  while (form->running) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  events << "job loop ended";
-  EXPECT_EQ(closed.count(), 0) << "the windows closed under the running job";
-  form->mblnUnloadOk = true;
+    form->mblnUnloadOk = !c.holdsClose;
+    if (c.fromCommand) {
+      main.routeCommand("Burn Disc");
+    } else {
+      form->runJob();
+    }
+    EXPECT_EQ(closed.count(), 0) << "the windows closed under the running job";
+    form->mblnUnloadOk = true;
 
-  ASSERT_TRUE(closed.count() == 1 || closed.wait(10000));
-  EXPECT_EQ(events, (QStringList{"job loop ended", "closed"}));
-  EXPECT_EQ(form->cancels, 1);
-  EXPECT_TRUE(main.isEnding());
-  EXPECT_FALSE(main.isVisible());
-  EXPECT_EQ(forms::forms().find("FormJob"), nullptr);
-  EXPECT_EQ(core::SettingsStore().getSetting("Settings", "MainLeft", "<missing>"), "400");
+    ASSERT_TRUE(closed.count() == 1 || closed.wait(10000));
+    EXPECT_EQ(events, (QStringList{"job loop ended", "asked", "closed"}));
+    EXPECT_EQ(form->answer, forms::MsgAnswer::Cancel);
+    EXPECT_EQ(form->cancels, 1);
+    EXPECT_TRUE(main.isEnding());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(forms::forms().find("FormJob"), nullptr);
+    EXPECT_EQ(core::SettingsStore().getSetting("Settings", "MainLeft", "<missing>"), "400");
+  }
 }
 
 // Close refuses while no project is current or the form holds it; a signal
