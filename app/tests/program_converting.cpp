@@ -1,39 +1,58 @@
-// The program with a video conversion under way: the real main window, forms,
-// kits and signal handling, with the first file named on the command line
-// converted into the folder named after it. Tests signal or kill it.
+// The program with a conversion under way: the real main window, forms, kits
+// and signal handling. "video" converts the file with the video converter
+// (ffmpeg), "audio" with the audio converter to OGG (its loop runs inside the
+// Convert command), each into the folder named last. Tests signal or kill it.
 #include "program.h"
 
+#include "vantiro/audio/main_converter.h"
 #include "vantiro/forms/prompts.h"
 #include "vantiro/forms/recording_prompts.h"
 #include "vantiro/shell/main_form.h"
 #include "vantiro/video/video_list_form.h"
 
 #include <QApplication>
+#include <QComboBox>
 
 #include <cstdio>
 
 using namespace vantiro;
 
+namespace {
+
+constexpr int kOggFormat = 3;
+
+bool startConversion(shell::MainForm& main, const QString& kind, const QString& file) {
+  if (kind == QLatin1String("video")) {
+    if (!dynamic_cast<video::VideoListForm*>(main.formShowing.data())) main.showVideoConverter();
+    auto* form = dynamic_cast<video::VideoListForm*>(main.formShowing.data());
+    if (!form) return false;
+    form->dropFiles({file});
+  } else {
+    main.showAudioConverter();
+    auto* form = dynamic_cast<audio::MainConverter*>(main.formShowing.data());
+    if (!form) return false;
+    form->dropFiles({file});
+    form->ComboAudioFormat->setCurrentIndex(kOggFormat);
+  }
+  main.routeCommand("Convert");  // as the toolbar button passes it on
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 3) {
-    std::fputs("usage: program_converting <video file> <output folder>\n", stderr);
+  if (arguments.size() != 4 || (arguments.at(1) != "video" && arguments.at(1) != "audio")) {
+    std::fputs("usage: program_converting video|audio <file> <output folder>\n", stderr);
     return 2;
   }
   // The folder picker answers with the output folder; every other prompt
   // takes its first answer.
   forms::RecordingPrompts prompts;
-  prompts.chooseNextFolder(arguments.at(2));
+  prompts.chooseNextFolder(arguments.at(3));
   const forms::ScopedPrompts scoped(prompts);
   return app::runProgram(app, [&](shell::MainForm& main) {
-    if (!dynamic_cast<video::VideoListForm*>(main.formShowing.data())) main.showVideoConverter();
-    auto* form = dynamic_cast<video::VideoListForm*>(main.formShowing.data());
-    if (!form) {
-      QCoreApplication::exit(3);
-      return;
-    }
-    form->dropFiles({arguments.at(1)});
-    form->Convert();
+    if (!startConversion(main, arguments.at(1), arguments.at(2))) QCoreApplication::exit(3);
   });
 }

@@ -1,4 +1,4 @@
-// The real program, converting a long video, ended by a signal or killed:
+// The real program, converting a long file, ended by a signal or killed:
 // ffmpeg never runs on alone, and the user's folder keeps only the user's files.
 #include "vantiro/core/settings_store.h"
 #include "vantiro/testing/processes.h"
@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
 
 using namespace vantiro::testing;
 
@@ -49,20 +50,27 @@ class ProgramEnding : public ::testing::Test {
     ASSERT_TRUE(folder_.isValid());
     QDir(folder_.path()).mkpath("in");
     QDir(folder_.path()).mkpath("out");
-    source_ = folder_.filePath("in/long.avi");
-    // Ten minutes of a small picture: made in seconds, converted in minutes.
-    QProcess make;
-    make.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi",
-                          "-i", "sine=frequency=440:sample_rate=22050", "-t", "600", "-c:v", "mpeg4", "-c:a", "mp2",
-                          source_});
-    ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0) << make.readAllStandardError().constData();
     mine_ = outFolder().filePath("notes.txt");
     QFile notes(mine_);
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("the user's own file\n");
     notes.close();
-    sourceDigest_ = digestOf(source_);
     mineDigest_ = digestOf(mine_);
+  }
+
+  // Ten minutes of a small picture, or of a tone: made in seconds, converted in minutes.
+  void makeSource(const QString& kind) {
+    const bool video = kind == "video";
+    source_ = folder_.filePath(video ? "in/long.avi" : "in/long.wav");
+    if (QFile::exists(source_)) return;  // made for an earlier case
+    QStringList arguments = {"-v", "error", "-y"};
+    if (video) arguments << "-f" << "lavfi" << "-i" << "testsrc=size=160x120:rate=10";
+    arguments << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=22050" << "-t" << "600";
+    arguments << (video ? QStringList{"-c:v", "mpeg4", "-c:a", "mp2"} : QStringList{"-c:a", "pcm_s16le"}) << source_;
+    QProcess make;
+    make.start("ffmpeg", arguments);
+    ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0) << make.readAllStandardError().constData();
+    sourceDigest_ = digestOf(source_);
   }
 
   void TearDown() override {
@@ -75,12 +83,17 @@ class ProgramEnding : public ::testing::Test {
 
   QDir outFolder() const { return QDir(folder_.filePath("out")); }
 
-  QStringList partFiles() const { return outFolder().entryList({"*.part"}, QDir::Files | QDir::Hidden); }
+  // The files a conversion writes before it puts the result in place.
+  QStringList partFiles() const {
+    return outFolder().entryList({"*.part", "*.partial"}, QDir::Files | QDir::Hidden);
+  }
 
-  // Starts the program and waits until its ffmpeg writes the part file.
-  void startConverting() {
+  // Starts the program and waits until the conversion writes its part file
+  // (for a video, from the program's ffmpeg).
+  void startConverting(const QString& kind) {
+    makeSource(kind);
     program_.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath("program_converting"));
-    program_.setArguments({source_, outFolder().path()});
+    program_.setArguments({kind, source_, outFolder().path()});
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start();
     ASSERT_TRUE(program_.waitForStarted(10000));
@@ -90,7 +103,7 @@ class ProgramEnding : public ::testing::Test {
           for (pid_t child : childrenOf(pid)) {
             if (commandOf(child) == "ffmpeg") ffmpeg_ = child;
           }
-          return ffmpeg_ > 0 && !partFiles().isEmpty();
+          return (kind != "video" || ffmpeg_ > 0) && !partFiles().isEmpty();
         },
         60000);
     ASSERT_TRUE(converting) << "the conversion did not start";
@@ -114,19 +127,27 @@ QCoreApplication* ProgramEnding::app_ = nullptr;
 }  // namespace
 
 // Logout, Ctrl+C, a closed terminal: the conversion is cancelled as by its
-// Cancel button, the window rectangle is saved, and the program exits.
+// Cancel button, the window rectangle is saved, and the program exits. The
+// audio converter's loop runs inside its command and asks about the file it
+// did not convert on its way out: the question does not hold the end.
 TEST_F(ProgramEnding, ASignalCancelsTheConversionAndEndsTheProgramCleanly) {
-  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(signalNumber);
+  struct Case {
+    const char* kind;
+    int signalNumber;
+  };
+  for (const Case c : {Case{"video", SIGTERM}, Case{"video", SIGINT}, Case{"video", SIGHUP}, Case{"audio", SIGTERM}}) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.signalNumber));
+    const int signalNumber = c.signalNumber;
     resetSandbox();
     ffmpeg_ = 0;
-    startConverting();
-    ASSERT_GT(ffmpeg_, 0);
+    startConverting(c.kind);
     ASSERT_EQ(::kill(static_cast<pid_t>(program_.processId()), signalNumber), 0);
     ASSERT_TRUE(program_.waitForFinished(10000)) << "the program did not end";
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program_.exitCode(), 0);
-    EXPECT_TRUE(processIsGone(ffmpeg_)) << "ffmpeg runs on";
+    if (ffmpeg_ > 0) {
+      EXPECT_TRUE(processIsGone(ffmpeg_)) << "ffmpeg runs on";
+    }
     EXPECT_EQ(partFiles(), QStringList());
     EXPECT_EQ(outFolder().entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
     expectUserFilesUntouched();
@@ -137,7 +158,7 @@ TEST_F(ProgramEnding, ASignalCancelsTheConversionAndEndsTheProgramCleanly) {
 
 // Killed outright, the program has no say: the kernel ends its ffmpeg.
 TEST_F(ProgramEnding, KilledOutrightItsFfmpegEndsWithIt) {
-  startConverting();
+  startConverting("video");
   ASSERT_GT(ffmpeg_, 0);
   ASSERT_EQ(::kill(static_cast<pid_t>(program_.processId()), SIGKILL), 0);
   ASSERT_TRUE(program_.waitForFinished(10000));
