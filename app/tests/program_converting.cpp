@@ -21,6 +21,17 @@ namespace {
 
 constexpr int kOggFormat = 3;
 
+// The folder picker answers with the folder it was given; message boxes are
+// the program's own, shown and waiting as for a user.
+class FolderFromScript : public forms::RecordingPrompts {
+ public:
+  explicit FolderFromScript(forms::Prompts& real) : real_(real) {}
+  forms::MsgAnswer messageBox(const forms::MessageBoxRequest& request) override { return real_.messageBox(request); }
+
+ private:
+  forms::Prompts& real_;
+};
+
 bool startConversion(shell::MainForm& main, const QString& kind, const QString& file) {
   if (kind == QLatin1String("video")) {
     if (!dynamic_cast<video::VideoListForm*>(main.formShowing.data())) main.showVideoConverter();
@@ -47,9 +58,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: program_converting video|audio <file> <output folder>\n", stderr);
     return 2;
   }
-  // The folder picker answers with the output folder; every other prompt
-  // takes its first answer.
-  forms::RecordingPrompts prompts;
+  FolderFromScript prompts(forms::prompts());
   prompts.chooseNextFolder(arguments.at(3));
   const forms::ScopedPrompts scoped(prompts);
   return app::runProgram(app, [&](shell::MainForm& main) {
