@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -94,6 +95,12 @@ class ProgramEnding : public ::testing::Test {
     makeSource(kind);
     program_.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath("program_converting"));
     program_.setArguments({kind, source_, outFolder().path()});
+    // A home with the documents folder the folder picker starts in.
+    const QString home = folder_.filePath("home");
+    QDir().mkpath(home + "/Documents");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    program_.setProcessEnvironment(environment);
     program_.setProcessChannelMode(QProcess::ForwardedChannels);
     program_.start();
     ASSERT_TRUE(program_.waitForStarted(10000));
