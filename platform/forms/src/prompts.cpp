@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QWindow>
 
