@@ -97,10 +97,6 @@ void DataBurnerForm::setClock(Clock clock) { clockSlot() = std::move(clock); }
 
 QDateTime DataBurnerForm::now() { return clockSlot() ? clockSlot()() : QDateTime::currentDateTime(); }
 
-QString DataBurnerForm::timeSuffixed(const QString& name, const QDateTime& when) {
-  return name + "-" + when.toString("MM-dd-yyyy-HH-mm-ss");
-}
-
 std::optional<short> DataBurnerForm::capacityPercentOf(double used, double free) {
   if (free == 0) return std::nullopt;
   const double percent = core::roundHalfEven(used / free * 100.0);
@@ -192,13 +188,7 @@ QString DataBurnerForm::uniqueName(const QString& folder, const QString& name) c
   for (const ImageItem& item : mobjDataImage->items()) {
     if (dvdenginex::imageParentPath(item.ImagePath) == parent) siblings.append(item.Name);
   }
-  if (!siblings.contains(name, Qt::CaseInsensitive)) return name;
-  const QString suffixed = timeSuffixed(name, now());
-  QString candidate = suffixed;
-  for (int n = 2; siblings.contains(candidate, Qt::CaseInsensitive); ++n) {
-    candidate = suffixed + "-" + QString::number(n);
-  }
-  return candidate;
+  return dvdenginex::uniqueImageName(name, now(), [&](const QString& n) { return siblings.contains(n, Qt::CaseInsensitive); });
 }
 
 void DataBurnerForm::addDroppedFiles(const QStringList& paths) {

@@ -11,6 +11,7 @@
 #include "vantiro/dvdenginex/engine_codes.h"
 #include "vantiro/mastering/errors.h"
 #include "vantiro/mastering/image_reader.h"
+#include "vantiro/mastering/recorded_paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -132,9 +133,11 @@ QString targetClash(const DataWriteRequest& request) {
 
 // Compares a file of the written session with its source: the engine's
 // VerifyItem results.
-int compareWithSource(const mastering::ReadSession* session, const ImageItem& item) {
+// recordedPath: where the session holds the file, its name as the disc's
+// file system recorded it.
+int compareWithSource(const mastering::ReadSession* session, const std::string& recordedPath, const ImageItem& item) {
   if (!session) return VerifyResult::DestinationUnreadable;
-  const mastering::Entry* written = session->tree.find(item.ImagePath.toStdString());
+  const mastering::Entry* written = session->tree.find(recordedPath);
   if (!written || written->isFolder()) return VerifyResult::DestinationUnreadable;
   QFile source(item.SourcePath);
   if (!source.open(QIODevice::ReadOnly)) return VerifyResult::SourceUnreadable;
@@ -160,9 +163,12 @@ int compareWithSource(const mastering::ReadSession* session, const ImageItem& it
 // with its source. The session's volume descriptors are checked first: a
 // disc that is not the one written (swapped, unreadable) fails every file.
 // throughBlock16: the newest session is found through the copy of its
-// descriptors at block 16 (overwritable media and stdio: drives).
-void verifySession(BurnDrive& drive, mastering::ImageStream& stream, const QList<ImageItem>& entries,
-                   bool throughBlock16, EngineEvents& events) {
+// descriptors at block 16 (overwritable media and stdio: drives). Each file
+// is looked up under the name it was written with (compilation and settings
+// are those of the stream), so a name the disc shortened still verifies.
+void verifySession(BurnDrive& drive, mastering::ImageStream& stream, const mastering::Compilation& compilation,
+                   const mastering::ImageSettings& settings, const QList<ImageItem>& entries, bool throughBlock16,
+                   EngineEvents& events) {
   QList<ImageItem> files;
   for (const ImageItem& item : entries) {
     if (!item.IsFolder && !item.SourcePath.isEmpty()) files.append(item);
@@ -183,9 +189,13 @@ void verifySession(BurnDrive& drive, mastering::ImageStream& stream, const QList
       session.reset();
     }
   }
+  std::unordered_map<std::string, std::string> recorded;
+  if (session) recorded = mastering::recordedFilePaths(compilation, settings, *session);
   int matched = 0;
   for (qsizetype i = 0; i < files.size(); ++i) {
-    const int result = compareWithSource(session ? &*session : nullptr, files[i]);
+    const std::string own = normalizeImagePath(files[i].ImagePath).toStdString();
+    const auto at = recorded.find(own);
+    const int result = compareWithSource(session ? &*session : nullptr, at == recorded.end() ? own : at->second, files[i]);
     if (result != VerifyResult::SourceUnreadable && result != VerifyResult::DestinationUnreadable &&
         result != VerifyResult::ContentsDiffer && result != VerifyResult::SizesDiffer) {
       ++matched;
@@ -194,6 +204,22 @@ void verifySession(BurnDrive& drive, mastering::ImageStream& stream, const QList
   }
   events.verifyFinished(int(files.size()), matched);
 }
+
+// An image laid out for writing, with the compilation and settings it was
+// made from: the verify after the write looks files up by the names the
+// settings gave them.
+struct LaidOutImage {
+  mastering::Compilation compilation;
+  mastering::ImageSettings settings;
+  std::optional<mastering::ImageStream> stream;
+
+  static std::shared_ptr<LaidOutImage> make(mastering::Compilation compilation,
+                                            const mastering::ImageSettings& settings) {
+    auto image = std::make_shared<LaidOutImage>(LaidOutImage{std::move(compilation), settings, std::nullopt});
+    image->stream.emplace(image->compilation, image->settings);
+    return image;
+  }
+};
 
 class BurnEngineBackend : public EngineBackend {
  public:
@@ -223,7 +249,7 @@ class BurnEngineBackend : public EngineBackend {
   }
   bool start(std::function<void()> work);
   void runDiscWrite(const DataWriteRequest& request, const core::OpticalDrive& drive, EngineEvents& events,
-                    WriteReporter& reporter, std::shared_ptr<mastering::ImageStream> laidOut);
+                    WriteReporter& reporter, std::shared_ptr<LaidOutImage> laidOut);
   void runImageFileWrite(const DataWriteRequest& request, const core::OpticalDrive& drive, EngineEvents& events,
                     WriteReporter& reporter);
   void runIsoSave(const DataWriteRequest& request, EngineEvents& events, WriteReporter& reporter);
@@ -424,7 +450,7 @@ bool BurnEngineBackend::startDataWrite(const DataWriteRequest& request, std::sha
   // The layout made for that check on a blank disc is the one the job
   // writes: laying out a large compilation again would only delay the
   // first block.
-  std::shared_ptr<mastering::ImageStream> laidOut;
+  std::shared_ptr<LaidOutImage> laidOut;
   {
     auto grabbed = BurnDrive::open(*drive);
     if (!grabbed) return false;
@@ -455,10 +481,9 @@ bool BurnEngineBackend::startDataWrite(const DataWriteRequest& request, std::sha
           if (!reader) reader = mastering::makeBlockReader(unread, 0);
           return reader;
         };
-        auto stream = std::make_shared<mastering::ImageStream>(masteringCompilationOf(request.entries, readerFor),
-                                                               settings);
-        blocks = static_cast<std::int64_t>(stream->blockCount());
-        if (medium.nextWritableBlock == 0 && !readsOtherMedia) laidOut = std::move(stream);
+        auto image = LaidOutImage::make(masteringCompilationOf(request.entries, readerFor), settings);
+        blocks = static_cast<std::int64_t>(image->stream->blockCount());
+        if (medium.nextWritableBlock == 0 && !readsOtherMedia) laidOut = std::move(image);
       } catch (const std::exception&) {
         blocks = 0;  // the job reports what is wrong
       }
@@ -504,7 +529,7 @@ bool BurnEngineBackend::writeToDrive(BurnDrive& drive, burndrive::BlockSource& s
 
 void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core::OpticalDrive& entry,
                                      EngineEvents& events, WriteReporter& reporter,
-                                     std::shared_ptr<mastering::ImageStream> laidOut) {
+                                     std::shared_ptr<LaidOutImage> laidOut) {
   reporter.status(PS::PreparingImage);
   BurnFailure failure;
   auto drive = BurnDrive::open(entry, &failure);
@@ -516,10 +541,12 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
   const std::shared_ptr<mastering::BlockReader> target = driveReader(*drive);
   OriginMedia media(entry.address, target);
 
-  std::shared_ptr<mastering::ImageStream> stream;
   // The layout made when the job started serves a disc that is still blank.
-  if (medium.nextWritableBlock == 0) stream = std::move(laidOut);
-  if (!stream) {
+  // The compilation and settings stay with it for the verify, which finds
+  // each file by the name it was written with.
+  std::shared_ptr<LaidOutImage> image;
+  if (medium.nextWritableBlock == 0) image = std::move(laidOut);
+  if (!image) {
     try {
       mastering::ImageSettings settings = masteringSettingsOf(request.settings);
       if (medium.nextWritableBlock > 0) {
@@ -529,7 +556,7 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
         }
         settings.append = mastering::SessionAppend{static_cast<std::uint64_t>(medium.nextWritableBlock), target};
       }
-      stream = std::make_shared<mastering::ImageStream>(
+      image = LaidOutImage::make(
           masteringCompilationOf(request.entries,
                                  [&media](const BurnOrigin& origin) { return media.readerFor(origin); }),
           settings);
@@ -537,6 +564,7 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
       return fail(events, reporter, masteringError(error));
     }
   }
+  mastering::ImageStream* const stream = &image->stream.value();
   stream->setFileProblemHandler([&events](const mastering::FileProblem& problem) {
     FileProblemInfo info;
     info.Message = QString::fromStdString(problem.message);
@@ -602,8 +630,8 @@ void BurnEngineBackend::runDiscWrite(const DataWriteRequest& request, const core
   }
   if (request.settings.AutoVerify) {
     if (hooks_.beforeVerify) hooks_.beforeVerify();
-    verifySession(*drive, *stream, request.settings.TestWrite ? QList<ImageItem>() : request.entries,
-                  rewritesVolume, events);
+    verifySession(*drive, *stream, image->compilation, image->settings,
+                  request.settings.TestWrite ? QList<ImageItem>() : request.entries, rewritesVolume, events);
   }
   reporter.finish(PS::Complete);
 }

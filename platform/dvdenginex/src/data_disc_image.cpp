@@ -7,9 +7,10 @@
 #include "vantiro/dvdenginex/engine_codes.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -63,6 +64,22 @@ std::unique_ptr<Node> fileNode(const QString& name, const SourceFacts& source) {
   return node;
 }
 
+std::unique_ptr<Node> folderNode(const QString& name, const QDateTime& date) {
+  auto node = std::make_unique<Node>();
+  node->name = name;
+  node->isFolder = true;
+  node->date = date;
+  return node;
+}
+
+// The entry's own name in folder, or a unique one when the folder already
+// holds that name in any letter case: the discs' names ignore case, and a
+// Linux folder may hold "Case.txt" beside "case.txt" or a file "docs" beside
+// a folder "Docs". Nothing already there is replaced or merged into.
+QString freeName(Compilation& tree, Node& folder, const QString& name, const QDateTime& when) {
+  return uniqueImageName(name, when, [&](const QString& n) { return tree.child(folder, n) != nullptr; });
+}
+
 void setFileSource(Node& node, const SourceFacts& source) {
   node.origin.reset();  // a file of the disk replaces one of an image
   node.sourcePath = source.absolutePath;
@@ -93,8 +110,10 @@ bool ImageFolder::AddFile(const QString& sourcePath, const QString& imagePath) {
   if (!source) return false;
 
   Compilation& tree = *image_.compilation_;
-  if (Node* existing = tree.find(path)) {
-    if (existing->isFolder) return false;
+  // Only a file of exactly this name is replaced, and only when the caller
+  // agrees; any other entry of the name keeps its place and the new file
+  // takes a unique name.
+  if (Node* existing = tree.find(path); existing && !existing->isFolder && existing->name == name) {
     if (!image_.engine_.confirm(QStringLiteral("The file %1 is already in the image. Replace it?").arg(path))) {
       return false;
     }
@@ -102,20 +121,15 @@ bool ImageFolder::AddFile(const QString& sourcePath, const QString& imagePath) {
   // The question may have let the compilation change: look everything up again.
   QList<ImageItem> created;
   Node* folder = tree.ensureFolder(slash <= 0 ? QString(kImageRoot) : path.left(slash), &created);
-  bool added = false;
   if (folder) {
-    if (Node* existing = tree.child(*folder, name)) {
-      if (!existing->isFolder) {
-        setFileSource(*existing, *source);
-        added = true;
-      }
+    if (Node* existing = tree.child(*folder, name); existing && !existing->isFolder && existing->name == name) {
+      setFileSource(*existing, *source);
     } else {
-      tree.insert(*folder, fileNode(name, *source));
-      added = true;
+      tree.insert(*folder, fileNode(freeName(tree, *folder, name, QDateTime::currentDateTime()), *source));
     }
   }
   for (const ImageItem& item : created) emit image_.engine_.FolderAdded(item);
-  return added;
+  return folder != nullptr;
 }
 
 bool ImageFolder::AddFolder(const QString& sourceFolder, const QString& imagePath) {
@@ -126,37 +140,61 @@ bool ImageFolder::AddFolder(const QString& sourceFolder, const QString& imagePat
   if (path != kImageRoot && !Compilation::validName(imageName(path))) return false;
 
   Compilation& tree = *image_.compilation_;
+  const QDateTime now = QDateTime::currentDateTime();
   QList<ImageItem> created;
-  Node* top = tree.ensureFolder(path, &created);
+  // Folders this add makes: a folder of the disk never merges into one of
+  // them (a twin differing in letter case is a folder of its own), while it
+  // does merge into a folder the compilation held before.
+  QSet<const Node*> made;
+  const auto placeFolder = [&](Node& parent, const QString& name) {
+    Node* folder = tree.child(parent, name);
+    if (!folder || !folder->isFolder || made.contains(folder)) {
+      folder = &tree.insert(parent, folderNode(freeName(tree, parent, name, now), now));
+      made.insert(folder);
+      created.append(tree.itemOf(*folder));
+    }
+    return folder;
+  };
+  // In a folder that was there before, what an earlier add of the same disk
+  // folder put there, by source: adding it again brings that up to date
+  // instead of doubling it, whatever names its entries took.
+  QHash<const Node*, QHash<QString, Node*>> earlierBySource;
+  const auto addedBefore = [&](Node& parent, const QString& diskPath) -> Node* {
+    if (made.contains(&parent)) return nullptr;
+    auto it = earlierBySource.find(&parent);
+    if (it == earlierBySource.end()) {
+      it = earlierBySource.insert(&parent, {});
+      for (const auto& c : parent.children) {
+        if (!c->sourcePath.isEmpty()) it->insert(c->sourcePath, c.get());
+      }
+    }
+    return it->value(diskPath, nullptr);
+  };
+  Node* top = tree.ensureFolder(imageParentPath(path), &created);
   if (!top) return false;
-  if (path != kImageRoot && top->sourcePath.isEmpty()) top->sourcePath = source.absoluteFilePath();
+  if (path != kImageRoot) {
+    top = placeFolder(*top, imageName(path));
+    if (top->sourcePath.isEmpty()) top->sourcePath = source.absoluteFilePath();
+  }
 
-  // Each disk folder's node: the walk lists parents before their children,
-  // so every entry finds its folder without a look-up from the root.
+  // Each disk folder's node; parents are listed before their children.
   QHash<QString, Node*> nodeOfFolder{{source.absoluteFilePath(), top}};
   for (const ScannedEntry& entry : scanFolder(source.absoluteFilePath())) {
     Node* parent = nodeOfFolder.value(entry.absolutePath());
-    if (!parent) continue;  // below a folder a file of the compilation is in the way of
-    const QString& name = entry.fileName();
-    Node* existing = tree.child(*parent, name);
+    if (!parent) continue;
+    Node* earlier = addedBefore(*parent, entry.absoluteFilePath());
     if (entry.isDir()) {
-      if (existing && !existing->isFolder) continue;
-      if (!existing) {
-        auto folder = std::make_unique<Node>();
-        folder->name = name;
-        folder->isFolder = true;
-        existing = &tree.insert(*parent, std::move(folder));
-        created.append(tree.itemOf(*existing));
-      }
-      if (existing->sourcePath.isEmpty()) existing->sourcePath = entry.absoluteFilePath();
-      existing->date = entry.lastModified();
-      nodeOfFolder.insert(entry.absoluteFilePath(), existing);
+      Node* folder = earlier && earlier->isFolder ? earlier : placeFolder(*parent, entry.fileName());
+      if (folder->sourcePath.isEmpty()) folder->sourcePath = entry.absoluteFilePath();
+      folder->date = entry.lastModified();
+      nodeOfFolder.insert(entry.absoluteFilePath(), folder);
       continue;
     }
-    if (existing) {
-      if (!existing->isFolder) setFileSource(*existing, factsOf(entry));
+    const SourceFacts facts = factsOf(entry);
+    if (earlier && !earlier->isFolder) {
+      setFileSource(*earlier, facts);
     } else {
-      tree.insert(*parent, fileNode(name, factsOf(entry)));
+      tree.insert(*parent, fileNode(freeName(tree, *parent, entry.fileName(), now), facts));
     }
   }
   for (const ImageItem& item : created) {
@@ -278,22 +316,34 @@ void DataDiscImage::Abort() { engine_.abortJob(this); }
 
 bool DataDiscImage::addContents(const ImageContents& contents) {
   Compilation& tree = *compilation_;
+  const QDateTime now = QDateTime::currentDateTime();
   QList<ImageItem> created;
+  // As in a folder added from the disk: a folder merges only into a folder
+  // that was there before, and an entry whose name is taken in another
+  // letter case (a session written with Rock Ridge may hold both) takes a
+  // unique name. Where each folder of the contents went, by its own path:
+  QHash<QString, Node*> placed;
+  QSet<const Node*> made;
   for (const ImageItem& entry : contents.entries) {
     const QString path = normalizeImagePath(entry.ImagePath);
-    if (path == kImageRoot) continue;
+    const QString name = imageName(path);
+    if (path == kImageRoot || !Compilation::validName(name)) continue;
+    Node* folder = placed.value(imageParentPath(path));
+    if (!folder) folder = tree.ensureFolder(imageParentPath(path), &created);
+    if (!folder) continue;
+    Node* existing = tree.child(*folder, name);
     if (entry.IsFolder) {
-      tree.ensureFolder(path, &created);
+      if (!existing || !existing->isFolder || made.contains(existing)) {
+        existing = &tree.insert(*folder, folderNode(freeName(tree, *folder, name, now), now));
+        made.insert(existing);
+        created.append(tree.itemOf(*existing));
+      }
+      placed.insert(path, existing);
       continue;
     }
-    Node* folder = tree.ensureFolder(imageParentPath(path), &created);
-    const QString name = imageName(path);
-    if (!folder || !Compilation::validName(name)) continue;
-    Node* existing = tree.child(*folder, name);
-    if (existing && existing->isFolder) continue;
-    if (!existing) {
+    if (!existing || existing->isFolder || existing->name != name) {
       auto node = std::make_unique<Node>();
-      node->name = name;
+      node->name = freeName(tree, *folder, name, now);
       existing = &tree.insert(*folder, std::move(node));
     }
     existing->sourcePath = entry.SourcePath;

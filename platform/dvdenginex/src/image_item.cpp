@@ -24,6 +24,14 @@ QString joinImagePath(const QString& folder, const QString& name) {
   return normalizeImagePath(folder + "/" + name);
 }
 
+QString uniqueImageName(const QString& name, const QDateTime& when, const std::function<bool(const QString&)>& taken) {
+  if (!taken(name)) return name;
+  const QString suffixed = name + "-" + when.toString("MM-dd-yyyy-HH-mm-ss");
+  QString candidate = suffixed;
+  for (int n = 2; taken(candidate); ++n) candidate = suffixed + "-" + QString::number(n);
+  return candidate;
+}
+
 ImageItem ImageItem::ParentFolder() const {
   ImageItem parent;
   parent.IsFolder = true;

@@ -42,6 +42,21 @@ class DataCompilation : public ::testing::Test {
   ImageFolder* root = nullptr;
 };
 
+// The name an entry took when its own was taken: own, or own with the
+// date-and-time suffix (and a number behind it).
+QRegularExpression uniqueFrom(const QString& own) {
+  return QRegularExpression("^" + QRegularExpression::escape(own) + R"(-\d\d-\d\d-\d{4}-\d\d-\d\d-\d\d(-\d+)?$)");
+}
+
+// Every file of the compilation by its size (sizes are unique in these tests).
+QMap<double, QString> filesBySize(const DataDiscImage& image) {
+  QMap<double, QString> files;
+  for (const ImageItem& item : image.items()) {
+    if (!item.IsFolder) files.insert(item.Size, item.ImagePath);
+  }
+  return files;
+}
+
 }  // namespace
 
 TEST_F(DataCompilation, AddFolderRaisesFolderAddedParentsFirstAndAcceptsAWildcardPattern) {
@@ -81,7 +96,6 @@ TEST_F(DataCompilation, AddFileCreatesMissingFoldersAndRefusesWhatCannotBeAdded)
   const Case refused[] = {
       {music + "/missing.mp3", "/m.mp3"},  // no such source
       {music, "/folder-as-file"},          // a folder is not a file
-      {music + "/a.mp3", "/x/y"},          // a folder sits there
       {music + "/a.mp3", "/x/y/a.mp3/z"},  // a file is in the way
       {music + "/a.mp3", "/"},
   };
@@ -94,11 +108,85 @@ TEST_F(DataCompilation, AddFileCreatesMissingFoldersAndRefusesWhatCannotBeAdded)
 TEST_F(DataCompilation, AddingAnExistingFileAsksAndReplacesOnlyWhenConfirmed) {
   ASSERT_TRUE(root->AddFile(music + "/a.mp3", "/song.mp3"));
   log.confirmAnswer = false;
-  EXPECT_FALSE(root->AddFile(music + "/B.mp3", "/SONG.mp3"));  // letter case does not make it another file
+  EXPECT_FALSE(root->AddFile(music + "/B.mp3", "/song.mp3"));
   log.confirmAnswer = true;
   EXPECT_TRUE(root->AddFile(music + "/B.mp3", "/song.mp3"));
   root->ListFolder("/");
   EXPECT_EQ(log.take(), QStringList({"ConfirmRequest", "ConfirmRequest", "FileListed /song.mp3 10"}));
+}
+
+// The discs' names ignore letter case, Linux folders do not: an entry whose
+// name is taken in another case, or by an entry of the other kind, takes a
+// unique name; nothing is replaced, dropped or merged into a file.
+TEST_F(DataCompilation, NamesTakenInAnotherLetterCaseOrByTheOtherKindGetUniqueNames) {
+  const QString twins = dir.filePath("twins");
+  writeFile(twins + "/CASE.TXT", 1);
+  writeFile(twins + "/Case.txt", 2);
+  writeFile(twins + "/case.txt", 3);
+  writeFile(twins + "/Docs/inner.txt", 4);
+  writeFile(twins + "/docs", 5);
+  writeFile(twins + "/Photos/a.jpg", 6);
+  writeFile(twins + "/Photos/b.jpg", 7);
+  writeFile(twins + "/photos/a.jpg", 8);
+  writeFile(twins + "/deep/er/Same", 9);
+  writeFile(twins + "/deep/er/same", 10);
+
+  ASSERT_TRUE(root->AddFolder(twins, "/t"));
+  QMap<double, QString> files = filesBySize(*image);
+  ASSERT_EQ(files.size(), 10) << QStringList(files.values()).join(' ').toStdString();
+  // Byte order: the first of each group keeps its name, the others give way.
+  EXPECT_EQ(files[1], "/t/CASE.TXT");
+  EXPECT_TRUE(uniqueFrom("/t/Case.txt").match(files[2]).hasMatch()) << files[2].toStdString();
+  EXPECT_TRUE(uniqueFrom("/t/case.txt").match(files[3]).hasMatch()) << files[3].toStdString();
+  EXPECT_NE(files[2], files[3]);
+  EXPECT_EQ(files[4], "/t/Docs/inner.txt");
+  EXPECT_TRUE(uniqueFrom("/t/docs").match(files[5]).hasMatch()) << files[5].toStdString();
+  EXPECT_EQ(files[6], "/t/Photos/a.jpg");
+  EXPECT_EQ(files[7], "/t/Photos/b.jpg");
+  // A folder is a folder of its own, not merged into its twin.
+  const QString photos = imageParentPath(files[8]);
+  EXPECT_TRUE(uniqueFrom("/t/photos").match(photos).hasMatch()) << files[8].toStdString();
+  EXPECT_EQ(imageName(files[8]), "a.jpg");
+  EXPECT_EQ(files[9], "/t/deep/er/Same");
+  EXPECT_TRUE(uniqueFrom("/t/deep/er/same").match(files[10]).hasMatch()) << files[10].toStdString();
+  EXPECT_EQ(log.starting("FolderAdded").size(), 6);  // t, Docs, Photos, deep, er and photos' twin
+  EXPECT_TRUE(log.starting("ConfirmRequest").isEmpty());
+
+  // The same folder again merges into what it made: its files are brought up
+  // to date, not doubled.
+  ASSERT_TRUE(root->AddFolder(twins, "/t"));
+  EXPECT_EQ(filesBySize(*image), files);
+
+  // Single adds where the name is taken in another case or by a folder.
+  ASSERT_TRUE(root->AddFile(music + "/a.mp3", "/t/DOCS"));
+  ASSERT_TRUE(root->AddFolder(music + "/live", "/t/case.TXT"));
+  files = filesBySize(*image);
+  EXPECT_TRUE(uniqueFrom("/t/DOCS").match(files[3000]).hasMatch()) << files[3000].toStdString();
+  EXPECT_TRUE(uniqueFrom("/t/case.TXT").match(imageParentPath(files[5000])).hasMatch()) << files[5000].toStdString();
+  EXPECT_EQ(files.size(), 12);
+  EXPECT_TRUE(log.starting("ConfirmRequest").isEmpty());
+
+  // An opened image (a session written with Rock Ridge may hold such names) too.
+  root->Clear();
+  auto* fake = static_cast<FakeEngineBackend*>(&engine.backend());
+  ImageContents contents;
+  const auto entry = [](const char* path, bool folder, double size) {
+    ImageItem item;
+    item.ImagePath = path;
+    item.IsFolder = folder;
+    item.Size = size;
+    return item;
+  };
+  contents.entries = {entry("/r", true, 0),           entry("/r/readme.txt", false, 21), entry("/r/README.txt", false, 22),
+                      entry("/r/Docs", false, 23),    entry("/r/docs", true, 0),         entry("/r/docs/in.txt", false, 24)};
+  fake->setImageFile("/images/twins.iso", contents);
+  ASSERT_TRUE(image->OpenImageFile("/images/twins.iso", 0));
+  files = filesBySize(*image);
+  ASSERT_EQ(files.size(), 4);
+  EXPECT_EQ(files[21], "/r/readme.txt");
+  EXPECT_TRUE(uniqueFrom("/r/README.txt").match(files[22]).hasMatch()) << files[22].toStdString();
+  EXPECT_EQ(files[23], "/r/Docs");
+  EXPECT_TRUE(uniqueFrom("/r/docs").match(imageParentPath(files[24])).hasMatch()) << files[24].toStdString();
 }
 
 TEST_F(DataCompilation, RenameFolderReportsTheFolderAndEveryFolderBelowIt) {
@@ -143,8 +231,9 @@ TEST_F(DataCompilation, ChildrenAddedInAnyOrderComeOutInNameOrderAndAreFoundWith
   EXPECT_FALSE(root->RemoveItem("/f/zeta"));
   EXPECT_FALSE(root->RenameFile("/f/alpha", "AARDVARK"));  // now a clash
   EXPECT_TRUE(root->RemoveItem("/F/\u00e9T\u00c9"));
-  ASSERT_TRUE(root->AddFile(source, "/f/beta"));  // replaces Beta after the question
   log.take();
+  ASSERT_TRUE(root->AddFile(source, "/f/Beta"));  // replaces Beta after the question
+  EXPECT_EQ(log.take(), QStringList({"ConfirmRequest"}));
   root->ListFolder("/f");
   EXPECT_EQ(log.take(), QStringList({"FileListed /f/Aardvark 10", "FileListed /f/alpha 10", "FileListed /f/ALPHA2 10",
                                      "FileListed /f/Beta 10", "FileListed /f/delta 10", "FileListed /f/gamma 10"}));

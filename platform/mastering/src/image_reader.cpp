@@ -4,6 +4,7 @@
 #include "el_torito.h"
 #include "names.h"
 #include "rock_ridge.h"
+#include "shown_names.h"
 #include "source_reader.h"
 #include "udf_reader.h"
 #include "vantiro/mastering/errors.h"
@@ -35,15 +36,6 @@ std::vector<std::uint8_t> readBlocks(BlockReader& medium, std::uint64_t lba, std
 std::string trimmed(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
-}
-
-// A name as the compilation accepts it, from what a record holds.
-std::string entryName(std::string name) {
-  for (char& c : name) {
-    if (c == '/' || c == '\0') c = '_';
-  }
-  if (!isValidEntryName(name)) name = "_" + name;
-  return name;
 }
 
 struct Record {
@@ -94,13 +86,8 @@ class SessionReader {
   }
 
   std::string displayName(const Record& r, const rockridge::Fields& rr) const {
-    if (rr.name) return entryName(*rr.name);
-    std::string name = joliet_ ? names::ucs2beToUtf8(r.id) : r.id;
-    if (!(r.flags & 0x02)) {
-      if (const auto semi = name.rfind(';'); semi != std::string::npos) name.erase(semi);
-      if (!name.empty() && name.back() == '.') name.pop_back();
-    }
-    return entryName(name);
+    if (rr.name) return shownName(*rr.name);
+    return shownIsoName(r.id, joliet_, r.flags & 0x02);
   }
 
   void readDirectory(std::uint64_t lba, std::uint64_t size, const std::string& path, std::size_t depth) {

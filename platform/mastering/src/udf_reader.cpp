@@ -1,5 +1,6 @@
 #include "udf_reader.h"
 
+#include "shown_names.h"
 #include "udf_format.h"
 #include "vantiro/mastering/errors.h"
 
@@ -188,12 +189,8 @@ class UdfReader {
       if (characteristics & (0x08 | 0x04)) continue;  // parent, deleted
       if (++entries_ > kMaxEntries) malformed("Too many entries");
       if (u16(f + 28) != 0) malformed("Unsupported UDF partition reference");
-      std::string name = udf::uncompressUnicode(
-          std::string_view(reinterpret_cast<const char*>(f + 38 + iuLength), idLength));
-      for (char& c : name) {
-        if (c == '/' || c == '\0') c = '_';
-      }
-      if (!isValidEntryName(name)) name = "_" + name;
+      const std::string name = shownName(udf::uncompressUnicode(
+          std::string_view(reinterpret_cast<const char*>(f + 38 + iuLength), idLength)));
       const std::string child = path + "/" + name;
       if (characteristics & 0x02) {
         if (Entry* e = out_.tree.find(child); e && !e->isFolder()) continue;

@@ -190,8 +190,10 @@ TEST(MultiSession, StartsTheNextSessionWhereXorrisoWould) {
   }
 }
 
-// Lines of a listing by one of xorriso's finders: names, kinds, modes, owners,
-// sizes and link targets.
+// Lines of a listing by one of xorriso's finders: names, kinds, modes, link
+// counts, owners, sizes and link targets. The times are left out, and so is
+// the root, which is always the newest session's own: its time is the minute
+// of writing, which an append may cross.
 // trees is what xorriso reads: "any" (Rock Ridge first) or "norock" (Joliet first).
 std::set<std::string> xorrisoListing(const std::string& image, const std::string& trees) {
   std::string out;
@@ -200,7 +202,13 @@ std::set<std::string> xorrisoListing(const std::string& image, const std::string
   std::set<std::string> lines;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
-    if (line.find(" '/") != std::string::npos) lines.insert(line);
+    const auto path = line.find(" '/");
+    if (path == std::string::npos || line.compare(path, std::string::npos, " '/'") == 0) continue;
+    // "mode links owner group size month day time-or-year": the first five stay.
+    std::istringstream fields(line.substr(0, path));
+    std::string kept, field;
+    for (int i = 0; i < 5 && fields >> field; ++i) kept += (i ? " " : "") + field;
+    lines.insert(kept + line.substr(path));
   }
   return lines;
 }

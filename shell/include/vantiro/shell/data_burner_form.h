@@ -156,8 +156,6 @@ class DataBurnerForm : public ProjectForm, public DataDiscForm {
   // The capacity percent of used bytes on free bytes, rounded halves to
   // even; nothing when free is 0 or the result does not fit 16 bits.
   static std::optional<short> capacityPercentOf(double used, double free);
-  // "report.doc" clashing at `when` -> "report.doc-05-17-2009-14-03-59".
-  static QString timeSuffixed(const QString& name, const QDateTime& when);
 
  protected:
   void onLoad() override;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace vantiro::dvdenginex {
@@ -14,6 +15,13 @@ QString normalizeImagePath(const QString& path);
 QString imageParentPath(const QString& path);  // "/a/b" -> "/a"; "/a" -> "/"; "/" -> "/"
 QString imageName(const QString& path);        // last component; "" for the root
 QString joinImagePath(const QString& folder, const QString& name);
+
+// The name an entry takes in a folder where `taken` says its own is already
+// used (names compare without letter case, as on the discs): the name with
+// "-" and the date and time of `when` behind it, extension included
+// ("report.doc" -> "report.doc-05-17-2009-14-03-59"), then "-2", "-3", ...
+// behind that while that is taken too. A free name comes back unchanged.
+QString uniqueImageName(const QString& name, const QDateTime& when, const std::function<bool(const QString&)>& taken);
 
 // Where the data of an entry from an opened image file or an imported disc
 // session lies. The back end that read the entry makes it and alone looks
