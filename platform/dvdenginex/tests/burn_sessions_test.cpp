@@ -233,6 +233,70 @@ TEST_F(BurnVerify, ADeletedSourceAndASwappedDiscAreTold) {
   EXPECT_EQ(lines.last(), "VerifyFinished 3 0");
 }
 
+// Names longer than a file system holds are written shortened (and numbered
+// where two shortened names meet): verify reads each file under the name it
+// was written with, so a correct disc matches throughout, and a file changed
+// on the medium after writing is still told.
+TEST_F(BurnSessions, VerifyFindsFilesUnderTheNamesTheirFileSystemRecorded) {
+  const QString wide = QString::fromUtf8("\u0416") + QString(130, 'w');  // 16-bit UDF names hold 127 characters
+  struct Case {
+    const char* name;
+    long fileSystem;
+    long isoLevel;
+    QStringList files;
+  };
+  const Case cases[] = {
+      {"Joliet, 64 characters", 3, 1,
+       {QString(60, 'j') + " the first of two.txt", QString(60, 'j') + " the second of two.txt",
+        QString(70, 'f') + " folder/" + QString(90, 'i') + ".data", "short.txt"}},
+      {"ISO 9660 level 1, 8+3", 1, 1,
+       {"a long name.text", "a long nameX.text", "a long folder name/inner file.data", "short.txt"}},
+      {"UDF, 127 and 254 characters", 4, 1,
+       {wide + " one.bin", wide + " two.bin", QString(251, 'n') + ".bin", "short.txt"}},
+      {"ISO 9660 with UDF", 5, 1, {wide + " one.bin", wide + " two.bin", "a long name.text"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString tree = path(QString("tree%1").arg(n));
+    const QString disc = path(QString("disc%1.iso").arg(n++));
+    // Every file's bytes are its own, so that one can be found on the medium.
+    for (const QString& file : c.files) writeFile(tree + "/" + file, QByteArray(3000, 'a' + char(c.files.indexOf(file))));
+    const QByteArray changed(3000, 'a' + 1);  // the second file
+    for (const bool change : {false, true}) {
+      BurnBackendHooks hooks;
+      if (change) {
+        hooks.beforeVerify = [&] {
+          QFile medium(disc);
+          ASSERT_TRUE(medium.open(QIODevice::ReadWrite));
+          const qsizetype at = medium.readAll().indexOf(changed);
+          ASSERT_GE(at, 0);
+          medium.seek(at + 100);
+          medium.write("X");
+        };
+      }
+      QFile::remove(disc);
+      start(QString("stdio:%1,media=dvd+r").arg(disc), hooks);
+      DataDiscImage* image = engine->CreateDataImage();
+      ASSERT_TRUE(image->RootFolder()->AddFolder(tree, "/"));
+      image->setFileSystem(c.fileSystem);
+      image->setIsoLevel(c.isoLevel);
+      image->setAutoVerify(true);
+      ASSERT_TRUE(finish(image->WriteDisc(engine->Device(0))));
+      ASSERT_EQ(finalStatus(), "9") << log->lines.join('\n').toStdString();
+      const QStringList items = log->starting("VerifyItem ");
+      ASSERT_EQ(items.size(), c.files.size());
+      for (const QString& file : c.files) {
+        const int result = file == c.files[1] && change ? VerifyResult::ContentsDiffer : VerifyResult::Matched;
+        EXPECT_EQ(items.filter("VerifyItem /" + file + QString(" %1 ").arg(result)).size(), 1)
+            << file.toStdString() << "\n" << items.join('\n').toStdString();
+      }
+      const qsizetype total = c.files.size();
+      EXPECT_EQ(log->starting("VerifyFinished").value(0), QString("VerifyFinished %1 %2").arg(total).arg(change ? total - 1 : total));
+    }
+  }
+}
+
 TEST_F(BurnVerify, ATestWriteVerifiesNothing) {
   writeFile(path("tree/one.txt"), "1\n");
   start(QString("stdio:%1,media=cd-r").arg(path("disc.iso")));
