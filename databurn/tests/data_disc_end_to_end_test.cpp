@@ -9,6 +9,7 @@
 #include "vantiro/shell/placeholder_project_forms.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QProcess>
@@ -165,6 +166,103 @@ TEST_F(DataDiscEndToEndTest, AnAwkwardDropIsBurnedVerifiedAndReadBackIdentically
       expectSameTree(at("other/DOCS"), into + "/" + clashed);
     }
     forms::forms().unload(form);
+  }
+}
+
+// Linux folders hold names that the discs take as one (letter case ignored)
+// and a file beside a folder of the same name. Dropped into the root or lying
+// deep in a dropped folder, every file reaches the disc with its own bytes,
+// under its own name or a unique one; the only notice is the one for what
+// cannot go on a disc at all.
+TEST_F(DataDiscEndToEndTest, NamesThatDifferOnlyInLetterCaseAllReachTheDisc) {
+  struct Case {
+    const char* name;
+    QStringList files;    // each file's bytes are its own path
+    QStringList folders;  // empty folders
+    QStringList drops;
+    QString refused;      // a FIFO among them, or none
+  };
+  const Case cases[] = {
+      {"files, in the root", {"a/Case.txt", "a/case.txt", "a/CASE.TXT"}, {}, {"a/Case.txt", "a/case.txt", "a/CASE.TXT"}, {}},
+      {"a file dropped after a folder, in the root", {"b/Docs/in.txt", "b/docs"}, {}, {"b/Docs", "b/docs"}, {}},
+      {"a folder dropped after a file, in the root", {"c/docs", "c/Docs/in.txt"}, {}, {"c/docs", "c/Docs"}, {}},
+      {"folders, in the root", {"d1/photos/a.jpg", "d2/Photos/a.jpg", "d2/Photos/b.jpg"}, {}, {"d1/photos", "d2/Photos"}, {}},
+      {"the folder of the report", {"mix/docs", "mix/photos/a.jpg", "mix/Photos/a.jpg", "mix/Photos/b.jpg"}, {"mix/Docs"},
+       {"mix"}, {}},
+      {"all of them, deep",
+       {"deep/1/2/3/Case.txt", "deep/1/2/3/case.txt", "deep/1/2/3/CASE.TXT", "deep/1/2/3/docs", "deep/1/2/3/Docs/in.txt",
+        "deep/1/2/3/photos/a.jpg", "deep/1/2/3/Photos/a.jpg", "deep/1/2/3/Photos/sub/b.jpg", "deep/1/2/3/PHOTOS/c.jpg"},
+       {},
+       {"deep"},
+       "deep/1/2/3/pipe"},
+  };
+  setOption("AutoVerify", true);
+  const QString suffix = R"((-\d\d-\d\d-\d{4}-\d\d-\d\d-\d\d(-\d+)?)?)";
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString root = QString("twins%1/").arg(n++);
+    for (const QString& file : c.files) makeFile(root + file, (root + file).toUtf8());
+    for (const QString& folder : c.folders) QDir().mkpath(at(root + folder));
+    if (!c.refused.isEmpty()) {
+      ASSERT_EQ(::mkfifo(at(root + c.refused).toLocal8Bit().constData(), 0600), 0);
+    }
+    // Where each file should land: the dropped item's name and the path below it.
+    QMap<QString, QString> expected;  // by the file's bytes
+    for (const QString& file : c.files) {
+      for (const QString& drop : c.drops) {
+        if (file == drop || file.startsWith(drop + "/")) expected[root + file] = file.mid(drop.lastIndexOf('/') + 1);
+      }
+    }
+    ASSERT_EQ(expected.size(), c.files.size());
+
+    const QString disc = at(QString("%1disc").arg(root));
+    FormDataDvdBurner* form = openOn(disc, "media=dvd+r");
+    prompts.clear();
+    QStringList drops;
+    for (const QString& drop : c.drops) drops << at(root + drop);
+    form->addDroppedFiles(drops);
+    if (c.refused.isEmpty()) {
+      EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('|').toStdString();
+    } else {
+      ASSERT_EQ(prompts.messages().size(), 1);
+      EXPECT_TRUE(prompts.messages()[0].endsWith("\n\n" + at(root + c.refused))) << prompts.messages()[0].toStdString();
+    }
+    prompts.clear();
+    form->burnDisc();
+    ASSERT_TRUE(waitForEnd(form));
+    const QString verified = QString("Write and Verify Complete! (%1 of %1 MATCHED)").arg(c.files.size());
+    EXPECT_EQ(prompts.messages(), QStringList{verified});
+    forms::forms().unload(form);
+
+    for (const QString& reader : {QString("7z"), QString("xorriso")}) {
+      SCOPED_TRACE(reader.toStdString());
+      const QString into = at(root + "x-" + reader);
+      QString out;
+      if (reader == "7z") {
+        ASSERT_EQ(run("7z", {"x", "-y", "-o" + into, disc}, &out), 0) << out.toStdString();
+      } else {
+        ASSERT_EQ(run("xorriso", {"-osirrox", "on", "-indev", "stdio:" + disc, "-extract", "/", into}, &out), 0)
+            << out.toStdString();
+      }
+      QMap<QString, QString> found;
+      QDirIterator it(into, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString path = it.next();
+        const QString bytes = QString::fromUtf8(contentsOf(path));
+        EXPECT_FALSE(found.contains(bytes)) << path.toStdString();
+        found[bytes] = QDir(into).relativeFilePath(path);
+      }
+      EXPECT_EQ(found.keys(), expected.keys());
+      for (auto e = expected.cbegin(); e != expected.cend(); ++e) {
+        // Each step of the path is its own name, or its own name made unique.
+        QStringList steps;
+        for (const QString& step : e.value().split('/')) steps << QRegularExpression::escape(step) + suffix;
+        const QRegularExpression own("^" + steps.join('/') + "$");
+        EXPECT_TRUE(own.match(found.value(e.key())).hasMatch())
+            << e.value().toStdString() << " -> " << found.value(e.key()).toStdString();
+      }
+    }
   }
 }
 
