@@ -183,10 +183,12 @@ TEST_F(DataDiscEndToEndTest, NamesThatDifferOnlyInLetterCaseAllReachTheDisc) {
     QString refused;      // a FIFO among them, or none
   };
   const Case cases[] = {
-      {"files, in the root", {"a/Case.txt", "a/case.txt", "a/CASE.TXT"}, {}, {"a/Case.txt", "a/case.txt", "a/CASE.TXT"}, {}},
+      {"files, in the root", {"a/Case.txt", "a/case.txt", "a/CASE.TXT"}, {}, {"a/Case.txt", "a/case.txt", "a/CASE.TXT"},
+       {}},
       {"a file dropped after a folder, in the root", {"b/Docs/in.txt", "b/docs"}, {}, {"b/Docs", "b/docs"}, {}},
       {"a folder dropped after a file, in the root", {"c/docs", "c/Docs/in.txt"}, {}, {"c/docs", "c/Docs"}, {}},
-      {"folders, in the root", {"d1/photos/a.jpg", "d2/Photos/a.jpg", "d2/Photos/b.jpg"}, {}, {"d1/photos", "d2/Photos"}, {}},
+      {"folders, in the root", {"d1/photos/a.jpg", "d2/Photos/a.jpg", "d2/Photos/b.jpg"}, {}, {"d1/photos", "d2/Photos"},
+       {}},
       {"the folder of the report", {"mix/docs", "mix/photos/a.jpg", "mix/Photos/a.jpg", "mix/Photos/b.jpg"}, {"mix/Docs"},
        {"mix"}, {}},
       {"all of them, deep",

@@ -188,7 +188,8 @@ QString DataBurnerForm::uniqueName(const QString& folder, const QString& name) c
   for (const ImageItem& item : mobjDataImage->items()) {
     if (dvdenginex::imageParentPath(item.ImagePath) == parent) siblings.append(item.Name);
   }
-  return dvdenginex::uniqueImageName(name, now(), [&](const QString& n) { return siblings.contains(n, Qt::CaseInsensitive); });
+  return dvdenginex::uniqueImageName(name, now(),
+                                     [&](const QString& n) { return siblings.contains(n, Qt::CaseInsensitive); });
 }
 
 void DataBurnerForm::addDroppedFiles(const QStringList& paths) {

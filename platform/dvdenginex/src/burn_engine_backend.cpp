@@ -195,7 +195,8 @@ void verifySession(BurnDrive& drive, mastering::ImageStream& stream, const maste
   for (qsizetype i = 0; i < files.size(); ++i) {
     const std::string own = normalizeImagePath(files[i].ImagePath).toStdString();
     const auto at = recorded.find(own);
-    const int result = compareWithSource(session ? &*session : nullptr, at == recorded.end() ? own : at->second, files[i]);
+    const int result =
+        compareWithSource(session ? &*session : nullptr, at == recorded.end() ? own : at->second, files[i]);
     if (result != VerifyResult::SourceUnreadable && result != VerifyResult::DestinationUnreadable &&
         result != VerifyResult::ContentsDiffer && result != VerifyResult::SizesDiffer) {
       ++matched;

@@ -261,7 +261,9 @@ TEST_F(BurnSessions, VerifyFindsFilesUnderTheNamesTheirFileSystemRecorded) {
     const QString tree = path(QString("tree%1").arg(n));
     const QString disc = path(QString("disc%1.iso").arg(n++));
     // Every file's bytes are its own, so that one can be found on the medium.
-    for (const QString& file : c.files) writeFile(tree + "/" + file, QByteArray(3000, 'a' + char(c.files.indexOf(file))));
+    for (const QString& file : c.files) {
+      writeFile(tree + "/" + file, QByteArray(3000, char('a' + c.files.indexOf(file))));
+    }
     const QByteArray changed(3000, 'a' + 1);  // the second file
     for (const bool change : {false, true}) {
       BurnBackendHooks hooks;
@@ -292,7 +294,8 @@ TEST_F(BurnSessions, VerifyFindsFilesUnderTheNamesTheirFileSystemRecorded) {
             << file.toStdString() << "\n" << items.join('\n').toStdString();
       }
       const qsizetype total = c.files.size();
-      EXPECT_EQ(log->starting("VerifyFinished").value(0), QString("VerifyFinished %1 %2").arg(total).arg(change ? total - 1 : total));
+      EXPECT_EQ(log->starting("VerifyFinished").value(0),
+                QString("VerifyFinished %1 %2").arg(total).arg(change ? total - 1 : total));
     }
   }
 }

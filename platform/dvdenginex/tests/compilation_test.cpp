@@ -177,8 +177,8 @@ TEST_F(DataCompilation, NamesTakenInAnotherLetterCaseOrByTheOtherKindGetUniqueNa
     item.Size = size;
     return item;
   };
-  contents.entries = {entry("/r", true, 0),           entry("/r/readme.txt", false, 21), entry("/r/README.txt", false, 22),
-                      entry("/r/Docs", false, 23),    entry("/r/docs", true, 0),         entry("/r/docs/in.txt", false, 24)};
+  contents.entries = {entry("/r", true, 0),        entry("/r/readme.txt", false, 21), entry("/r/README.txt", false, 22),
+                      entry("/r/Docs", false, 23), entry("/r/docs", true, 0),         entry("/r/docs/in.txt", false, 24)};
   fake->setImageFile("/images/twins.iso", contents);
   ASSERT_TRUE(image->OpenImageFile("/images/twins.iso", 0));
   files = filesBySize(*image);
