@@ -309,9 +309,8 @@ bool DvdVideoBurning::burnDisc() {
     jobStarted_ = true;
     if (config_.writesLog) shell::WriteLog(QStringLiteral("startBurn"));
     showBurnStatus();
-    runBurn();
-    if (!self) return true;
-    burned = true;
+    burned = runBurn();
+    if (!self) return burned;
   }
   unlockForm();
   return burned;
@@ -330,7 +329,18 @@ void DvdVideoBurning::showBurnStatus() {
   dialog->repaint();
 }
 
-void DvdVideoBurning::runBurn() {
+std::optional<qint64> DvdVideoBurning::discFreeBlocks() const {
+  const starburnx::StarBurnDriveRef drive = getSelectedDrive();
+  if (!drive) return std::nullopt;
+  try {
+    const qint64 blocks = drive->Disc().FreeBlocks;
+    return blocks >= 0 ? std::optional<qint64>(blocks) : std::nullopt;
+  } catch (const StarBurnError&) {
+    return std::nullopt;
+  }
+}
+
+bool DvdVideoBurning::runBurn() {
   const QPointer<DvdVideoBurning> self(this);
   // The running burn's own reference: the form may go while Burn runs.
   const std::shared_ptr<starburnx::StarBurnDvdVideoBurner> burner = objDVDVideoBurner;
@@ -348,7 +358,7 @@ void DvdVideoBurning::runBurn() {
     failure = -1;
     description = QString::fromLocal8Bit(error.what());
   }
-  if (!self) return;
+  if (!self) return !failure;
   burning_ = false;
   if (failure) {
     if (*failure == starburnx::ErrorNumber::InvalidVideoTs) {
@@ -364,12 +374,13 @@ void DvdVideoBurning::runBurn() {
           QStringLiteral("Burning operation failed! Returned error is '") + description + QLatin1Char('\''),
           MsgButtons::Ok, MsgIcon::Critical);
     }
-    if (!self) return;
+    if (!self) return false;
   } else {
     shell_.setStatusText(QStringLiteral("Burning is Complete!"));
   }
   afterBurn();
   if (self) burner->setBurnSessionFlag(false);
+  return !failure;
 }
 
 void DvdVideoBurning::afterBurn() { endBurn(); }

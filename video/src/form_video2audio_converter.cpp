@@ -86,6 +86,8 @@ void FormVideo2AudioConverter::Convert() {
     return;
   }
   finishConversion(false);
+  // Only what this job writes counts: nothing an earlier job left.
+  VideoEdit1->VideoEditResetProperties();
   currentRow = 1;
   finishedFiles = 0;
   setTotalProgressRange(ListView1->rowCount());

@@ -167,6 +167,8 @@ bool FormVideoConverter::writeOutputProperties() {
   const QString size = ComboSize->currentText();
   const QString first = ListView1->rowPath(1);
   const FixedSize* fixed = fixedSizeOf(size);
+  // Only what this job writes counts: nothing an earlier job left.
+  edit.VideoEditResetProperties();
   const bool sameAsInput = size == QLatin1String("Same as Input");
   const bool custom = size == QLatin1String("Custom Size");
   bool ok = true;

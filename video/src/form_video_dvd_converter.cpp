@@ -1,5 +1,6 @@
 #include "vantiro/video/form_video_dvd_converter.h"
 
+#include "dvd_disc_estimate.h"
 #include "dvd_work_folder.h"
 #include "vantiro/automation/create_object.h"
 #include "vantiro/automation/server_exports.h"
@@ -16,6 +17,8 @@
 #include "vantiro/shell/shell_api.h"
 #include "vantiro/shell/web_pages.h"
 #include "vantiro/video/dialog_mpeg_warning.h"
+#include "vantiro/starburnx/starburnx.h"
+#include "vantiro/videoedit/conversion_plan.h"
 #include "vantiro/videoedit/video_edit.h"
 
 #include <QApplication>
@@ -48,6 +51,10 @@ constexpr const char* kDvdFolder = "DVD";
 constexpr const char* kVideoTsFolder = "DVD/Video_Ts";
 
 int tw(int twips) { return core::twipsToPixels(twips); }
+
+// The rates of the DVD-NTSC settings this form writes; DVD-PAL brings its own.
+constexpr int kNtscVideoBitRate = 4300000;
+constexpr int kNtscAudioBitRate = 128000;
 
 QStringList instructionRows() {
   return {"Instructions",
@@ -528,6 +535,15 @@ void FormVideoDVDConverter::Convert() {
   const QPointer<FormVideoDVDConverter> self(this);
   const bool valid = burning_->ValidateBurningData();
   if (!self || !valid) return;
+  // A DVD the disc cannot take is refused now, not after hours of work.
+  if (const std::optional<qint64> discFree = burning_->discFreeBlocks()) {
+    const qint64 needed = estimatedDiscBlocks();
+    if (needed > *discFree) {
+      forms::prompts().messageBox(starburnx::tooSmallText(needed, *discFree), MsgButtons::Ok, MsgIcon::Information,
+                                  QStringLiteral("Information"));
+      return;
+    }
+  }
 
   if (mTempFolder.isEmpty()) {
     Cancel();
@@ -575,6 +591,8 @@ void FormVideoDVDConverter::Convert() {
 // the order the control expects them.
 bool FormVideoDVDConverter::writeOutputSettings() {
   videoedit::VideoEdit& edit = *VideoEdit1;
+  // Only what this job writes counts: PAL relies on the control's defaults.
+  edit.VideoEditResetProperties();
   bool ok = true;
   if (ComboOutputType->currentText() == QLatin1String("DVD-PAL")) {
     ok &= edit.setVideoEditOutputFormat(int{4});
@@ -586,15 +604,22 @@ bool FormVideoDVDConverter::writeOutputSettings() {
   ok &= edit.setVideoEditOutputFormat(int{7});
   ok &= edit.setVideoEditAudioSampleRate(int{44100});
   ok &= edit.setVideoEditFrameRate(29.97);
-  ok &= edit.setVideoEditAudioBitRate(int{128000});
+  ok &= edit.setVideoEditAudioBitRate(int{kNtscAudioBitRate});
   ok &= edit.setVideoEditOption31(qint16{2});
-  ok &= edit.setVideoEditVideoBitRate(int{4300000});
+  ok &= edit.setVideoEditVideoBitRate(int{kNtscVideoBitRate});
   mStretchMode = 0;
   ok &= edit.setVideoEditOption41(true);
   ok &= edit.setVideoEditOption13(qint16{24});
   ok &= edit.setVideoEditOutputWidth(qint16{720});
   ok &= edit.setVideoEditOutputHeight(qint16{480});
   return ok;
+}
+
+qint64 FormVideoDVDConverter::estimatedDiscBlocks() const {
+  const bool pal = ComboOutputType->currentText() == QLatin1String("DVD-PAL");
+  const double seconds = 60.0 * mTotalMinutes + mTotalSeconds;
+  return pal ? estimatedDvdBlocks(seconds, videoedit::kDvdPalVideoBitRate, videoedit::kDvdPalAudioBitRate)
+             : estimatedDvdBlocks(seconds, kNtscVideoBitRate, kNtscAudioBitRate);
 }
 
 void FormVideoDVDConverter::failConversionStart() {
@@ -700,9 +725,21 @@ void FormVideoDVDConverter::morvecast1_OnCompleted() {
   if (flgJobEnded) return;
   shell::WriteLog(QStringLiteral("Done startMakingDVD"));
   const QPointer<FormVideoDVDConverter> self(this);
-  burning_->burnDisc();
+  const bool burned = burning_->burnDisc();
   if (!self) return;
+  // The authored folder outlasts a burn that was refused or failed: it can
+  // still be burned onto another disc with the Video DVD burner.
+  const QString kept = burned ? QString() : keepAuthoredFolder();
   EnableForm(true);
+  if (!kept.isEmpty()) shell().setStatusText(QStringLiteral("The DVD was not burned - its folder is kept: ") + kept);
+}
+
+QString FormVideoDVDConverter::keepAuthoredFolder() {
+  const QString folder = mTempFolder + QStringLiteral("/") + kVideoTsFolder;
+  if (!QFileInfo(folder).isDir()) return {};
+  // No longer the job's: no clean-up of this job or a later one removes it.
+  if (!dvdwork::forget(mTempFolder, {QString::fromLatin1(kDvdFolder), QString::fromLatin1(kVideoTsFolder)})) return {};
+  return folder;
 }
 
 }  // namespace vantiro::video

@@ -397,8 +397,9 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
       {"failure event", Way::FailureEvent, {}, "Conversion Cancelled", false, 1},
       {"build fails", Way::BuildFails, {"build dvd image failed"}, "Conversion Cancelled", false, 1},
       {"late completion", Way::CancelThenLateCompletion, {}, "Conversion Cancelled", false, 1},
+      // The authored folder outlasts the refused burn, and the status names it.
       {"burn refused", Way::BurnRefused, {"The drive is not ready - please insert a blank disc."},
-       "Conversion Complete: ", false, 0},
+       "The DVD was not burned - its folder is kept: ", false, 0},
       {"cancel while converting", Way::CancelWhileConverting, {}, "Conversion Cancelled", false, 1},
   };
   for (const Case& c : cases) {
@@ -447,10 +448,12 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     EXPECT_TRUE(shell.mainVisible);
     EXPECT_EQ(forms::forms().find("BurnStatusDialogVideoDVD"), nullptr);
     EXPECT_EQ(shown(), c.messages);
-    EXPECT_EQ(shell.statusText(), c.status == "Conversion Complete: " ? c.status + work : c.status);
+    const bool kept = c.way == Way::BurnRefused;
+    EXPECT_EQ(shell.statusText(), kept ? c.status + work + "/DVD/Video_Ts" : c.status);
     EXPECT_EQ(kitCalls("Burn"), c.burned ? 1 : 0);
     EXPECT_EQ(powerOff.requests, c.powerOffs);
-    EXPECT_EQ(tree(work), QStringList{});
+    const QStringList keptTree{"DVD", "DVD/Video_Ts", "DVD/Video_Ts/VIDEO_TS.IFO"};
+    EXPECT_EQ(tree(work), kept ? keptTree : QStringList{});
     if (c.way == Way::RefusedStart || c.way == Way::FailureEvent) {
       EXPECT_EQ(help, QStringList{"MP4, MOV - IPod, IPhone, Video Camera"}) << "marked for the last clip's type";
     }
@@ -462,6 +465,10 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     const int before = powerOff.requests;
     form->Cancel();
     EXPECT_EQ(powerOff.requests, before);
+    if (kept) {
+      EXPECT_EQ(tree(work).size(), 3) << "no later clean-up takes the kept folder";
+      QDir(work + "/DVD").removeRecursively();  // the user moves it away
+    }
     forms::forms().unload(form);
     kit->removeDrive("E");
     prompts.clear();

@@ -54,7 +54,7 @@ class FakeDrive : public StarBurnDrive {
   StarBurnDiscInfo Disc() override {
     const FakeStarBurnDriveSetup* state = this->state();
     if (!state || state->status != 0) return {};
-    return {state->discTypeMask, state->hasData};
+    return {state->discTypeMask, state->hasData, state->hasData || state->closed ? 0 : state->capacityBytes / 2048};
   }
   int Status() override {
     const FakeStarBurnDriveSetup* state = this->state();
@@ -124,7 +124,7 @@ class FakeBurner : public StarBurnDvdVideoBurner {
     if (!(state->discTypeMask & DiscType::RecordableDvd) || state->hasData)
       fail(ErrorNumber::NotWritable, QStringLiteral("The disc is not a blank recordable DVD."));
     if (kit->burnImageBytes_ > state->capacityBytes)
-      fail(ErrorNumber::TooSmall, QStringLiteral("The disc is too small for the folder."));
+      fail(ErrorNumber::TooSmall, tooSmallText((kit->burnImageBytes_ + 2047) / 2048, state->capacityBytes / 2048));
     bool simulate = testWrite;
     if (testWrite && !state->testWriteSupported) {
       bool cancel = false;

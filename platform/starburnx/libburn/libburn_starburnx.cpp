@@ -76,7 +76,7 @@ class RegistryDrive : public StarBurnDrive {
     auto drive = open();
     if (!drive) return {};
     const MediumInfo medium = drive->medium();
-    return {discTypeBitOfProfile(medium.profile), hasData(*drive, medium)};
+    return {discTypeBitOfProfile(medium.profile), hasData(*drive, medium), medium.freeBlocks};
   }
 
   int Status() override {
@@ -230,9 +230,7 @@ class Burner : public StarBurnDvdVideoBurner {
         (medium.state != DiscState::Blank))
       fail(ErrorNumber::NotWritable, QStringLiteral("The disc is not a blank recordable DVD."));
     if (source->blockCount() > medium.freeBlocks)
-      fail(ErrorNumber::TooSmall, QStringLiteral("The folder needs %1 blocks; the disc holds %2.")
-                                      .arg(source->blockCount())
-                                      .arg(medium.freeBlocks));
+      fail(ErrorNumber::TooSmall, tooSmallText(source->blockCount(), medium.freeBlocks));
     bool simulate = testWrite;
     if (testWrite && !medium.testWriteSupported) {
       bool cancel = false;

@@ -11,6 +11,10 @@ StarBurnSpeed speedOf(int kbPerSecond) {
   return {kbPerSecond, static_cast<double>(kbPerSecond) / kDvdSpeedFactorKB};
 }
 
+QString tooSmallText(qint64 neededBlocks, qint64 freeBlocks) {
+  return QStringLiteral("The folder needs %1 blocks; the disc holds %2.").arg(neededBlocks).arg(freeBlocks);
+}
+
 void StarBurnDvdVideoBurner::fail(int number, const QString& description) {
   lastError_ = number;
   throw StarBurnError(number, description);

@@ -110,10 +110,16 @@ int evenSide(double side) { return static_cast<int>(std::lround(side / 2.0)) * 2
 int evenAtMost(double side, int ceiling) { return std::clamp(evenSide(side), 2, std::max(2, ceiling)); }
 int evenAtLeast(double side, int floor) { return std::max(evenSide(side), floor); }
 
+// How the output frame is shown: its display aspect (width over height) and
+// the filter that marks its pixels so.
+struct OutputShape {
+  double displayAspect = 4.0 / 3.0;
+  QString marker;
+};
+
 // Fits the picture into the output frame by the stretch mode. Letter box and
 // fill keep the picture's shape as it is shown: the source's displayed aspect
-// (pixel shape times width over height) against the output's, whose pixels
-// are square except on a DVD frame, which is shown 4:3 whatever its size.
+// (pixel shape times width over height) against the output's.
 QString fitFilter(const TimelineClip& clip, int width, int height, double outputAspect) {
   const QString size = num(width) + ':' + num(height);
   const double frameAspect = static_cast<double>(width) / height;
@@ -144,7 +150,7 @@ QString fitFilter(const TimelineClip& clip, int width, int height, double output
 
 QString channelLayout(int channels) { return channels == 1 ? "mono" : "stereo"; }
 
-// A DVD frame is shown 4:3 whatever its pixel count; other frames have square pixels.
+// A DVD frame is shown 4:3 or 16:9 whatever its pixel count.
 bool shownAsDvd(const VideoOutputSettings& settings) {
   const bool mpeg2 = settings.kind == OutputKind::Mpeg2 || settings.kind == OutputKind::DvdPal;
   const bool dvdWidth = settings.width == 720 || settings.width == 704 || settings.width == 352;
@@ -153,20 +159,44 @@ bool shownAsDvd(const VideoOutputSettings& settings) {
   return mpeg2 && dvdWidth && dvdHeight;
 }
 
-double outputAspect(const VideoOutputSettings& settings) {
-  return shownAsDvd(settings) ? 4.0 / 3.0 : static_cast<double>(settings.width) / settings.height;
+// The first picture on the timeline, when the output keeps its pixel count
+// (the size "Same as Input"): the output is then shown at its aspect too, so
+// an anamorphic source is not squeezed. Otherwise nothing.
+const MediaInfo* keptPicture(const Timeline& timeline, const VideoOutputSettings& settings) {
+  for (const auto& clip : timeline.video) {
+    if (!clip.media.hasVideo) continue;
+    const bool same = clip.media.width == settings.width && clip.media.height == settings.height;
+    return same && clip.media.displayAspect() > 0.0 ? &clip.media : nullptr;
+  }
+  return nullptr;
 }
 
-QString aspectFilter(const VideoOutputSettings& settings) {
-  return shownAsDvd(settings) ? QStringLiteral("setdar=4/3") : QStringLiteral("setsar=1");
+// Decides how the output is shown. A DVD frame is 4:3, or 16:9 for a kept
+// picture nearer that shape. Other frames have square pixels, except that a
+// kept picture's pixel shape is carried where the format can hold it; an
+// animated GIF cannot, so its frame is widened or narrowed to square pixels
+// at the picture's aspect instead (its width changes in `settings`).
+OutputShape decideShape(const Timeline& timeline, VideoOutputSettings& settings) {
+  const MediaInfo* kept = keptPicture(timeline, settings);
+  if (shownAsDvd(settings)) {
+    const bool wide = kept && std::abs(kept->displayAspect() - 16.0 / 9.0) < std::abs(kept->displayAspect() - 4.0 / 3.0);
+    return wide ? OutputShape{16.0 / 9.0, QStringLiteral("setdar=16/9")} : OutputShape{4.0 / 3.0, QStringLiteral("setdar=4/3")};
+  }
+  const bool anamorphic = kept && std::abs(kept->sampleAspect - 1.0) > 0.001;
+  if (anamorphic && settings.kind != OutputKind::AnimatedGif) {
+    // The filter reduces the ratio to a fraction of terms up to 1000.
+    return {kept->displayAspect(), "setsar=r=" + num(kept->sampleAspect) + ":max=1000"};
+  }
+  if (anamorphic) settings.width = std::max(2, static_cast<int>(std::lround(settings.height * kept->displayAspect())));
+  return {static_cast<double>(settings.width) / settings.height, QStringLiteral("setsar=1")};
 }
 
 // Appends one filter chain per clip and joins them; returns the label of the track.
-QString videoTrack(const Timeline& timeline, const VideoOutputSettings& settings, InputList& inputs,
-                   QStringList& graph) {
+QString videoTrack(const Timeline& timeline, const VideoOutputSettings& settings, const OutputShape& shape,
+                   InputList& inputs, QStringList& graph) {
   const bool gif = settings.kind == OutputKind::AnimatedGif;
   const QString pixelFormat = gif ? QString() : QStringLiteral("format=yuv420p,");
-  const QString aspect = aspectFilter(settings);
+  const QString& aspect = shape.marker;
   QStringList labels;
   for (const auto& clip : timeline.video) {
     const QString label = "[v" + num(static_cast<int>(labels.size())) + ']';
@@ -175,7 +205,7 @@ QString videoTrack(const Timeline& timeline, const VideoOutputSettings& settings
       // fps from time 0 repeats the first picture until it starts, when the
       // file's sound starts before its picture.
       graph << '[' + num(inputs.pictureOf(clip)) + ":v:0]" + dropLeadIn(clip, false) +
-                   fitFilter(clip, settings.width, settings.height, outputAspect(settings)) +
+                   fitFilter(clip, settings.width, settings.height, shape.displayAspect) +
                    ",fps=" + rateText(settings.rate) + ":start_time=0," + pixelFormat +
                    aspect + ",tpad=stop_mode=clone:stop_duration=" + span + ",trim=duration=" + span +
                    ",setpts=PTS-STARTPTS" + label;
@@ -226,7 +256,7 @@ QStringList videoEncoding(const VideoOutputSettings& settings, int sampleRate) {
   const QString audioBits = num(settings.audioBitRate);
   switch (settings.kind) {
     case OutputKind::DvdPal:
-      return {"-target", "pal-dvd"};
+      return {"-target", "pal-dvd", "-b:v", num(kDvdPalVideoBitRate), "-b:a", num(kDvdPalAudioBitRate)};
     case OutputKind::Mpeg2: {
       const int gop = settings.rate == FrameRate{25, 1} || settings.rate == FrameRate{50, 1} ? 15 : 18;
       return {"-c:v", "mpeg2video", "-b:v", num(settings.videoBitRate), "-maxrate", "9000000", "-bufsize", "1835008",
@@ -271,9 +301,10 @@ ConversionPlan planVideoConversion(const Timeline& timeline, const VideoOutputSe
     sampleRate = 48000;  // the only rate a DVD-Video player must play
   }
 
+  const OutputShape shape = decideShape(timeline, settings);
   InputList inputs;
   QStringList graph;
-  const QString video = videoTrack(timeline, settings, inputs, graph);
+  const QString video = videoTrack(timeline, settings, shape, inputs, graph);
   const double total = timeline.videoLength();
   QStringList maps{"-map", "[vo]"};
 

@@ -56,6 +56,8 @@ bool VideoEdit::hasProperty(VideoEditProperty property) const {
   return m_properties.contains(static_cast<int>(property));
 }
 
+void VideoEdit::VideoEditResetProperties() { m_properties.clear(); }
+
 QString VideoEdit::propertyName(int dispid) {
   for (const auto& entry : kPropertyNames) {
     if (entry.dispid == dispid) return QString::fromLatin1(entry.name);

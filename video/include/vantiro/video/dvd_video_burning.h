@@ -96,8 +96,12 @@ class DvdVideoBurning : public QObject {
   bool isDoubleLayer() const;
 
   bool ValidateBurningData();
-  // Validates, burns and finishes. False when a check refused (nothing burned).
+  // Validates, burns and finishes. True only when the disc was written
+  // without error; false when a check refused or the burn failed.
   bool burnDisc();
+  // The blocks the selected drive's disc can still take; nothing when there
+  // is no drive or it does not tell.
+  std::optional<qint64> discFreeBlocks() const;
   // The finish steps; a call nested in a running one returns at once.
   void endBurn();
 
@@ -118,7 +122,7 @@ class DvdVideoBurning : public QObject {
   void lockForm();
   void unlockForm();
   void showBurnStatus();
-  void runBurn();
+  bool runBurn();
   void afterBurn();
   void refuse(const QString& text, bool refresh);
   shell::BurnStatusDialog* statusDialog() const;

@@ -122,6 +122,11 @@ class FormVideoDVDConverter : public VideoListForm {
   void failConversionStart();
   void failAuthoring();
   void cleanUpWorkFolder();
+  // An upper estimate of the blocks the DVD of the listed clips takes.
+  qint64 estimatedDiscBlocks() const;
+  // Takes the authored VIDEO_TS folder out of the job's clean-up; its path,
+  // or "" when there is none to keep.
+  QString keepAuthoredFolder();
 
   DvdVideoBurning* burning_ = nullptr;
   QString mTempFolder;

@@ -110,7 +110,13 @@ struct StarBurnDriveInfo {
 struct StarBurnDiscInfo {
   quint32 DiscTypeMask = 0;
   bool HasData = false;
+  // Added to the kit: the 2048-byte blocks a burn may still write; -1 when
+  // the drive does not tell.
+  qint64 FreeBlocks = -1;
 };
+
+// The burner's refusal of a folder larger than the disc.
+QString tooSmallText(qint64 neededBlocks, qint64 freeBlocks);
 
 class StarBurnDrive {
  public:

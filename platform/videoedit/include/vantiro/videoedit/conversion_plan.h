@@ -20,6 +20,11 @@ struct FrameRate {
 // close as a small fraction allows.
 FrameRate frameRateFromDouble(double rate);
 
+// The rates of the DVD PAL preset (output kind 4), which brings its own
+// picture size, frame rate and rates.
+inline constexpr int kDvdPalVideoBitRate = 6000000;
+inline constexpr int kDvdPalAudioBitRate = 448000;
+
 struct VideoOutputSettings {
   OutputKind kind = OutputKind::Mpeg2;
   int width = 0;

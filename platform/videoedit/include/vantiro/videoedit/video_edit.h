@@ -123,6 +123,10 @@ class VideoEdit : public QWidget {
   bool putPropertyByName(const QString& name, const QVariant& value);
   QVariant propertyValue(VideoEditProperty property) const;
   bool hasProperty(VideoEditProperty property) const;
+  // Added to the control: forgets every property written, so the next job
+  // starts from the control's defaults rather than from what an earlier job
+  // of another kind left behind. The forms call it at the start of a job.
+  void VideoEditResetProperties();
 
   static QString propertyName(int dispid);  // "" for an unknown DISPID
   static int propertyDispid(const QString& name);  // -1 for an unknown name
