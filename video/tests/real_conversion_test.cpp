@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
+#include <QMap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,6 +163,166 @@ TEST_F(RealConversionTest, AudioSavesWriteTheSoundOfEveryFile) {
     forms::forms().unload(form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// An order of `count` kinds in which every kind follows every other kind
+// exactly once (a round trip through all ordered pairs).
+QList<int> everyPairInTurn(int count) {
+  QList<QList<int>> next(count);
+  for (int a = 0; a < count; ++a) {
+    for (int b = 0; b < count; ++b) {
+      if (a != b) next[a].append(b);
+    }
+  }
+  QList<int> stack{0};
+  QList<int> order;
+  while (!stack.isEmpty()) {
+    const int at = stack.last();
+    if (next[at].isEmpty()) {
+      order.prepend(stack.takeLast());
+    } else {
+      stack.append(next[at].takeFirst());
+    }
+  }
+  return order;
+}
+
+// What ffprobe says of an output: the picture's codec, size and rate, or the
+// sound's codec, rate and channels when there is no picture.
+QString signatureOf(const QString& path) {
+  const QJsonObject probe = media::ffprobe(path);
+  const QJsonObject video = media::firstStream(probe, "video");
+  if (!video.isEmpty()) {
+    return QStringLiteral("%1 %2x%3 %4")
+        .arg(video.value("codec_name").toString())
+        .arg(video.value("width").toInt())
+        .arg(video.value("height").toInt())
+        .arg(media::rateOf(video), 0, 'f', 2);
+  }
+  const QJsonObject audio = media::firstStream(probe, "audio");
+  return QStringLiteral("%1 %2 Hz %3 ch")
+      .arg(audio.value("codec_name").toString(), audio.value("sample_rate").toString())
+      .arg(audio.value("channels").toInt());
+}
+
+// The displayed aspect of a file's picture: its size and its pixels' shape.
+double displayAspectOf(const QString& path) {
+  const QJsonObject video = media::firstStream(media::ffprobe(path), "video");
+  const QStringList sar = video.value("sample_aspect_ratio").toString().split(':');
+  double pixel = sar.size() == 2 && sar[0].toDouble() > 0.0 && sar[1].toDouble() > 0.0
+                     ? sar[0].toDouble() / sar[1].toDouble()
+                     : 1.0;
+  const int height = video.value("height").toInt();
+  return height > 0 ? pixel * video.value("width").toInt() / height : 0.0;
+}
+
+// The same choice gives the same output whatever the form converted before:
+// each kind once in a fresh form, then in one form after every other kind.
+TEST_F(RealConversionTest, EveryOutputKindIsTheSameWhateverTheFormConvertedBefore) {
+  const QString in = folder("in");
+  // A rate no kind writes of its own, so one left behind shows.
+  ASSERT_TRUE(media::makeClip(in + "/clip.avi", {0.6, "176x144", "15", 440, true, true}));
+  struct Kinds {
+    const char* form;
+    QStringList types;
+    QStringList extensions;
+  };
+  const Kinds forms_[] = {
+      {FormVideoConverter::kFormName,
+       {"MPEG2", "AVI", "MP4", "QuickTime H264", "Animated-GIF", "WMV 320x240"},
+       {".mpg", ".avi", ".mp4", ".mov", ".gif", ".wmv"}},
+      {FormVideo2AudioConverter::kFormName, {"MP3", "WMA", "Wave"}, {".mp3", ".wma", ".wav"}},
+  };
+  int job = 0;
+  auto convert = [&](VideoListForm* form, QComboBox* types, const Kinds& kinds, int kind) {
+    const QString out = folder(QStringLiteral("out-%1").arg(++job));
+    types->setCurrentText(kinds.types[kind]);
+    prompts.chooseNextFolder(out);
+    form->Convert();
+    EXPECT_TRUE(waitForEnd(form));
+    return signatureOf(out + "/clip" + kinds.extensions[kind]);
+  };
+  for (const Kinds& kinds : forms_) {
+    SCOPED_TRACE(kinds.form);
+    QStringList fresh;
+    for (int kind = 0; kind < kinds.types.size(); ++kind) {
+      auto* form = load<VideoListForm>(kinds.form);
+      form->dropFiles({in + "/clip.avi"});
+      fresh.append(convert(form, form->findChild<QComboBox*>("ComboOutputType"), kinds, kind));
+      EXPECT_FALSE(fresh.last().startsWith(' ')) << "no output for " << kinds.types[kind].toStdString();
+      forms::forms().unload(form);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    auto* form = load<VideoListForm>(kinds.form);
+    form->dropFiles({in + "/clip.avi"});
+    const QList<int> order = everyPairInTurn(static_cast<int>(kinds.types.size()));
+    for (qsizetype step = 0; step < order.size(); ++step) {
+      const int kind = order[step];
+      const QString after = step > 0 ? kinds.types[order[step - 1]] : QStringLiteral("nothing");
+      EXPECT_EQ(convert(form, form->findChild<QComboBox*>("ComboOutputType"), kinds, kind), fresh[kind])
+          << kinds.types[kind].toStdString() << " after " << after.toStdString();
+    }
+    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+    forms::forms().unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// "Same as Input" keeps the picture's shape as shown: anamorphic sources
+// come out at their display aspect, with their pixel shape carried or the
+// frame redrawn in square pixels.
+TEST_F(RealConversionTest, SameAsInputKeepsTheDisplayAspectOfAnamorphicSources) {
+  const QString in = folder("in");
+  struct Source {
+    QString name;
+    QStringList arguments;
+  };
+  const QList<Source> small = {
+      {"wide.avi", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25,setsar=32/27", "-t", "0.6", "-c:v", "mpeg4"}},
+      {"narrow.avi", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25,setsar=8/9", "-t", "0.6", "-c:v", "mpeg4"}}};
+  const QList<Source> dvd = {
+      {"wide.vob",
+       {"-f", "lavfi", "-i", "testsrc=size=720x480:rate=30000/1001", "-t", "0.6", "-c:v", "mpeg2video", "-aspect", "16:9",
+        "-f", "vob"}},
+      {"narrow.vob",
+       {"-f", "lavfi", "-i", "testsrc=size=720x480:rate=30000/1001", "-t", "0.6", "-c:v", "mpeg2video", "-aspect", "4:3",
+        "-f", "vob"}}};
+  QMap<QString, double> sourceAspect;
+  for (const QList<Source>& sources : {small, dvd}) {
+    for (const Source& source : sources) {
+      ASSERT_TRUE(media::makeMedia(in + "/" + source.name, source.arguments)) << source.name.toStdString();
+      sourceAspect[source.name] = displayAspectOf(in + "/" + source.name);
+    }
+  }
+  ASSERT_NEAR(sourceAspect["wide.avi"], 320.0 * 32 / 27 / 240, 0.001);
+  ASSERT_NEAR(sourceAspect["wide.vob"], 16.0 / 9.0, 0.001);
+  ASSERT_NEAR(sourceAspect["narrow.vob"], 4.0 / 3.0, 0.001);
+
+  const QStringList types{"MPEG2", "AVI", "MP4", "QuickTime H264", "Animated-GIF"};
+  const QStringList extensions{".mpg", ".avi", ".mp4", ".mov", ".gif"};
+  int job = 0;
+  for (qsizetype t = 0; t < types.size(); ++t) {
+    for (const QList<Source>& sources : {small, dvd}) {
+      const QString out = folder(QStringLiteral("out-%1").arg(++job));
+      auto* form = load<FormVideoConverter>(FormVideoConverter::kFormName);
+      form->dropFiles({in + "/" + sources[0].name, in + "/" + sources[1].name});
+      form->ComboOutputType->setCurrentText(types[t]);
+      ASSERT_EQ(form->ComboSize->currentText(), "Same as Input");
+      prompts.chooseNextFolder(out);
+      form->Convert();
+      ASSERT_TRUE(waitForEnd(form));
+      for (const Source& source : sources) {
+        const QString output = out + "/" + source.name.chopped(4) + extensions[t];
+        const double aspect = displayAspectOf(output);
+        EXPECT_NEAR(aspect / sourceAspect[source.name], 1.0, 0.01)
+            << types[t].toStdString() << " from " << source.name.toStdString() << ": " << aspect << " for "
+            << sourceAspect[source.name];
+      }
+      forms::forms().unload(form);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
 }
 
 TEST_F(RealConversionTest, MovSourcesKeepTheirNamesAndBytes) {

@@ -173,9 +173,10 @@ const MediaInfo* keptPicture(const Timeline& timeline, const VideoOutputSettings
 
 // Decides how the output is shown. A DVD frame is 4:3, or 16:9 for a kept
 // picture nearer that shape. Other frames have square pixels, except that a
-// kept picture's pixel shape is carried where the format can hold it; an
-// animated GIF cannot, so its frame is widened or narrowed to square pixels
-// at the picture's aspect instead (its width changes in `settings`).
+// kept picture's pixel shape is carried where the format can hold it. An
+// animated GIF cannot, nor can MPEG-2 (it knows four shapes of frame only),
+// so their frame is widened or narrowed to square pixels at the picture's
+// aspect instead (its width changes in `settings`).
 OutputShape decideShape(const Timeline& timeline, VideoOutputSettings& settings) {
   const MediaInfo* kept = keptPicture(timeline, settings);
   if (shownAsDvd(settings)) {
@@ -183,11 +184,13 @@ OutputShape decideShape(const Timeline& timeline, VideoOutputSettings& settings)
     return wide ? OutputShape{16.0 / 9.0, QStringLiteral("setdar=16/9")} : OutputShape{4.0 / 3.0, QStringLiteral("setdar=4/3")};
   }
   const bool anamorphic = kept && std::abs(kept->sampleAspect - 1.0) > 0.001;
-  if (anamorphic && settings.kind != OutputKind::AnimatedGif) {
+  const bool carriesPixelShape = settings.kind != OutputKind::AnimatedGif && settings.kind != OutputKind::Mpeg2 &&
+                                 settings.kind != OutputKind::DvdPal;
+  if (anamorphic && carriesPixelShape) {
     // The filter reduces the ratio to a fraction of terms up to 1000.
     return {kept->displayAspect(), "setsar=r=" + num(kept->sampleAspect) + ":max=1000"};
   }
-  if (anamorphic) settings.width = std::max(2, static_cast<int>(std::lround(settings.height * kept->displayAspect())));
+  if (anamorphic) settings.width = std::max(2, evenSide(settings.height * kept->displayAspect()));
   return {static_cast<double>(settings.width) / settings.height, QStringLiteral("setsar=1")};
 }
 
