@@ -71,6 +71,19 @@ QList<Chapter> lsdvdChapters(const QString& disc, int title, int* titles = nullp
   return chapters;
 }
 
+// Runs a step of the test when the authoring control reports progress
+// (inside its build, before the burn).
+class AuthoringWatch : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  std::function<void()> onProgress;
+ public slots:
+  void progress(double, double) {
+    if (onProgress) onProgress();
+  }
+};
+
 class DvdRealTest : public DvdFormTest {
  public:
   VideoEditFactory videoEditFactory() override { return realVideoEditFactory(); }
@@ -207,6 +220,82 @@ TEST_F(DvdRealTest, AShortFirstClipGivesNoChapterOfItsOwn) {
   checkDvd({0.0, 4.5}, 5.5, "720x480", 30000.0 / 1001.0);
 }
 
+// A disc the estimate already shows too small is refused before anything
+// is converted: the burner's own words, no conversion, nothing written.
+TEST_F(DvdRealTest, ADiscTooSmallForTheEstimateIsRefusedBeforeAnyConversion) {
+  useDrives("stdio:" + dvdr() + ",media=dvd-r,blocks=600");
+  const QString clip = work.filePath("clip.avi");
+  ASSERT_TRUE(media::makeClip(clip, {.seconds = 4.0, .size = "320x240", .rate = "25", .sound = true}));
+  for (const QString standard : {"DVD-NTSC", "DVD-PAL"}) {
+    SCOPED_TRACE(standard.toStdString());
+    FormVideoDVDConverter* form = maker();
+    const QString folder = work.filePath("work");
+    QDir().mkpath(folder);
+    form->txtVideoDir->setText(folder);
+    form->ComboOutputType->setCurrentText(standard);
+    form->dropFiles({clip});
+    prompts.clear();
+    form->Convert();
+    EXPECT_FALSE(form->isConverting());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().first().startsWith("The folder needs ")) << shown().first().toStdString();
+    EXPECT_TRUE(shown().first().endsWith(" blocks; the disc holds 600.")) << shown().first().toStdString();
+    EXPECT_EQ(lastBox().title, "Information");
+    EXPECT_EQ(tree(folder), QStringList{}) << "nothing converted";
+    EXPECT_EQ(QFileInfo(dvdr()).size(), 0);
+    forms::forms().unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A burn that refuses after the authoring (here the disc in the drive is
+// swapped for a smaller one while the DVD is authored: smaller than the
+// converted stream) keeps the authored folder, and the status names it.
+TEST_F(DvdRealTest, ABurnRefusedAfterTheAuthoringKeepsTheAuthoredFolder) {
+  const QString clip = work.filePath("clip.avi");
+  ASSERT_TRUE(media::makeClip(clip, {.seconds = 4.0, .size = "320x240", .rate = "25", .sound = true}));
+  FormVideoDVDConverter* form = maker();
+  const QString folder = work.filePath("work");
+  QDir().mkpath(folder);
+  form->txtVideoDir->setText(folder);
+  form->dropFiles({clip});
+  prompts.clear();
+  qint64 limit = 0;
+  auto swapDisc = [&] {
+    if (limit > 0) return;
+    limit = (QFileInfo(folder + "/output.mpg").size() + 2047) / 2048;
+    useDrives("stdio:" + dvdr() + ",media=dvd-r,blocks=" + QString::number(limit));
+    form->refreshDrives();
+  };
+  auto* watch = new AuthoringWatch(form);
+  watch->onProgress = swapDisc;
+  QObject::connect(form->morvecast1, SIGNAL(TotalProcessing(double, double)), watch, SLOT(progress(double, double)),
+                   Qt::DirectConnection);
+  form->Convert();
+  ASSERT_TRUE(form->isConverting()) << shown().join('|').toStdString();
+  ASSERT_TRUE(waitIdle(form));
+  ASSERT_GT(limit, 0);
+  ASSERT_EQ(shown().size(), 1);
+  EXPECT_TRUE(shown().first().startsWith("Burning operation failed! Returned error is 'The folder needs "))
+      << shown().first().toStdString();
+  EXPECT_TRUE(shown().first().endsWith(QStringLiteral("; the disc holds %1.'").arg(limit))) << shown().first().toStdString();
+  const QString kept = folder + "/DVD/Video_Ts";
+  EXPECT_EQ(shell.statusText(), "The DVD was not burned - its folder is kept: " + kept);
+  EXPECT_FALSE(QFileInfo::exists(folder + "/output.mpg")) << "the job's own files go";
+  EXPECT_EQ(QFileInfo(dvdr()).size(), 0);
+  int titles = 0;
+  const QList<Chapter> chapters = lsdvdChapters(kept, 1, &titles);
+  EXPECT_EQ(titles, 1);
+  ASSERT_FALSE(chapters.isEmpty());
+  EXPECT_NEAR(chapters.last().start + chapters.last().length, 4.0, 0.6);
+  const std::vector<std::string> problems =
+      ostrevane_test::CheckDiscStructure(std::filesystem::path(QFile::encodeName(kept).toStdString()));
+  EXPECT_TRUE(problems.empty()) << (problems.empty() ? std::string() : problems.front());
+  forms::forms().unload(form);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(QFileInfo(kept + "/VIDEO_TS.IFO").isFile()) << "still there after the form goes";
+}
+
 // The Video DVD burner with the real kit: a dvdauthor folder, once named
 // VIDEO_TS and once "Video_Ts", burned and read back by lsdvd.
 TEST_F(DvdRealTest, TheBurnerBurnsAnAuthoredFolderWhateverItsCase) {
@@ -264,3 +353,5 @@ TEST(DvdAuthoringControl, IsRegisteredOnFirstUseFromBesideTheProgram) {
 
 }  // namespace
 }  // namespace vantiro::video::testing
+
+#include "dvd_real_test.moc"
