@@ -231,6 +231,63 @@ TEST_F(DvdMakerTest, EachStandardWritesItsSettingsInOrder) {
   }
 }
 
+// A PAL job relies on the control's own defaults for what it does not
+// write: nothing an NTSC job wrote before may still be there.
+TEST_F(DvdMakerTest, AJobStartsFromTheControlsDefaults) {
+  FormVideoDVDConverter* form = readyMaker({10.0});
+  form->ComboOutputType->setCurrentText("DVD-NTSC");
+  form->Convert();
+  ASSERT_TRUE(form->isConverting());
+  form->Cancel();
+  kit->drive("E")->status = 0;  // the disc back in after the job's eject
+  form->ComboOutputType->setCurrentText("DVD-PAL");
+  form->Convert();
+  ASSERT_TRUE(form->isConverting());
+  using videoedit::VideoEditProperty;
+  QStringList held;
+  for (int dispid = 0; dispid < 100; ++dispid) {
+    if (fake(form).hasProperty(static_cast<VideoEditProperty>(dispid))) held.append(videoedit::VideoEdit::propertyName(dispid));
+  }
+  EXPECT_EQ(held, QStringList({"VideoEditOption13", "VideoEditOutputFormat", "VideoEditOption29", "VideoEditOption33"}));
+  form->Cancel();
+}
+
+// Before anything is converted, the disc's free blocks are weighed against
+// an upper estimate of the DVD at the standard's rates: at about 6.5 Mbit/s
+// 97 minutes of PAL overflow a 4.7 GB DVD-R, which NTSC's lower rate fills
+// only in part.
+TEST_F(DvdMakerTest, ADvdTheDiscCannotTakeIsRefusedBeforeAnyConversion) {
+  struct Case {
+    const char* standard;
+    double minutes;
+    bool refused;
+  };
+  const Case cases[] = {{"DVD-PAL", 97.0, true}, {"DVD-PAL", 90.0, false}, {"DVD-NTSC", 97.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1, %2 min").arg(c.standard).arg(c.minutes).toStdString());
+    FormVideoDVDConverter* form = readyMaker({c.minutes * 60.0});
+    form->ComboOutputType->setCurrentText(c.standard);
+    form->Convert();
+    EXPECT_EQ(form->isConverting(), !c.refused);
+    EXPECT_EQ(fake(form).methodNames().contains("VideoEditConvertTimeline"), !c.refused);
+    if (c.refused) {
+      ASSERT_EQ(shown().size(), 1);
+      EXPECT_TRUE(shown().first().startsWith("The folder needs ")) << shown().first().toStdString();
+      EXPECT_TRUE(shown().first().endsWith(" blocks; the disc holds 2298496.")) << shown().first().toStdString();
+      EXPECT_EQ(lastBox().title, "Information");
+      EXPECT_EQ(tree(workFolder(form)), QStringList{});
+      EXPECT_EQ(forms::forms().find("BurnStatusDialogVideoDVD"), nullptr);
+      EXPECT_TRUE(shell.mainVisible);
+    } else {
+      EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+      form->Cancel();
+    }
+    forms::forms().unload(form);
+    kit->removeDrive("E");
+    prompts.clear();
+  }
+}
+
 TEST_F(DvdMakerTest, AJobConvertsAuthorsAndBurnsNestedThenLeavesTheWorkFolderAsItWas) {
   QStringList clips;
   FormVideoDVDConverter* form = readyMaker({60.0, 30.5}, &clips);
@@ -383,7 +440,15 @@ TEST_F(DvdMakerTest, FreeSpaceEqualToTheNeedPassesAndOneByteLessRefuses) {
 }
 
 TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
-  enum class Way { RefusedStart, FailureEvent, BuildFails, CancelThenLateCompletion, BurnRefused, CancelWhileConverting };
+  enum class Way {
+    RefusedStart,
+    FailureEvent,
+    BuildFails,
+    CancelThenLateCompletion,
+    BurnRefused,
+    BurnFails,
+    CancelWhileConverting
+  };
   struct Case {
     const char* name;
     Way way;
@@ -400,6 +465,8 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
       // The authored folder outlasts the refused burn, and the status names it.
       {"burn refused", Way::BurnRefused, {"The drive is not ready - please insert a blank disc."},
        "The DVD was not burned - its folder is kept: ", false, 0},
+      {"burn fails", Way::BurnFails, {"Burning operation failed! Returned error is 'The disc could not be written.'"},
+       "The DVD was not burned - its folder is kept: ", true, 1},
       {"cancel while converting", Way::CancelWhileConverting, {}, "Conversion Cancelled", false, 1},
   };
   for (const Case& c : cases) {
@@ -417,6 +484,7 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
       }
     });
     fake(form).convertAnswer = c.way != Way::RefusedStart;
+    const int burnsBefore = kitCalls("Burn");
     form->Convert();
     shell.shutDown = true;
     switch (c.way) {
@@ -440,6 +508,12 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
         kit->drive("E")->status = 1;
         fake(form).fireCompletion();
         break;
+      case Way::BurnFails:
+        kit->setBurnScript({.errorNumber = starburnx::ErrorNumber::WriteFailed,
+                            .errorDescription = "The disc could not be written."});
+        fake(form).fireCompletion();
+        kit->setBurnScript({});
+        break;
       case Way::CancelWhileConverting:
         forms::forms().findAs<shell::BurnStatusDialog>("BurnStatusDialogVideoDVD")->btnCancel->click();
         break;
@@ -448,9 +522,9 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     EXPECT_TRUE(shell.mainVisible);
     EXPECT_EQ(forms::forms().find("BurnStatusDialogVideoDVD"), nullptr);
     EXPECT_EQ(shown(), c.messages);
-    const bool kept = c.way == Way::BurnRefused;
+    const bool kept = c.way == Way::BurnRefused || c.way == Way::BurnFails;
     EXPECT_EQ(shell.statusText(), kept ? c.status + work + "/DVD/Video_Ts" : c.status);
-    EXPECT_EQ(kitCalls("Burn"), c.burned ? 1 : 0);
+    EXPECT_EQ(kitCalls("Burn") - burnsBefore, c.burned ? 1 : 0);
     EXPECT_EQ(powerOff.requests, c.powerOffs);
     const QStringList keptTree{"DVD", "DVD/Video_Ts", "DVD/Video_Ts/VIDEO_TS.IFO"};
     EXPECT_EQ(tree(work), kept ? keptTree : QStringList{});

@@ -247,7 +247,10 @@ TEST_F(LibburnKit, RefusedBurnsLeaveTheMediumUntouched) {
   std::unique_ptr<StarBurnDvdVideoBurner> burner(kit.createDvdVideoBurner(nullptr));
   burner->setDrive(engine->Drives().Item(0));
   burner->setVideoTsFolder(videoTs());
-  EXPECT_EQ(errorNumberOf([&] { burner->Burn(false, "L", "n", "n"); }), ErrorNumber::TooSmall);
+  EXPECT_EQ(engine->Drives().Item(0)->Disc().FreeBlocks, 300) << "what the DVD maker weighs its estimate against";
+  QString tooSmall;
+  EXPECT_EQ(errorNumberOf([&] { burner->Burn(false, "L", "n", "n"); }, &tooSmall), ErrorNumber::TooSmall);
+  EXPECT_TRUE(tooSmall.endsWith("blocks; the disc holds 300.")) << tooSmall.toStdString();
   EXPECT_EQ(QFileInfo(dvdr()).size(), 0);
 
   // A drive without a disc.
