@@ -7,10 +7,10 @@ namespace vantiro::video {
 namespace {
 
 constexpr double kBlockBytes = 2048.0;
-// Pack, stream and navigation headers over the streams' own bits (about 2 %
-// in the converted and authored streams), with room for a rate control that
-// runs over its aim.
-constexpr double kHeaderShare = 1.05;
+// Pack, stream and navigation headers over the streams' own bits: about
+// 2.5 % in the converted and authored streams. More would refuse DVDs that
+// fit: at the NTSC rates the time limit alone nearly fills a DVD-R.
+constexpr double kHeaderShare = 1.03;
 // The information files, their backups and the ISO 9660 and UDF structures
 // of the disc, in blocks.
 constexpr qint64 kAuthoringBlocks = 512;

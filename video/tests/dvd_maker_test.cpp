@@ -246,23 +246,26 @@ TEST_F(DvdMakerTest, AJobStartsFromTheControlsDefaults) {
   using videoedit::VideoEditProperty;
   QStringList held;
   for (int dispid = 0; dispid < 100; ++dispid) {
-    if (fake(form).hasProperty(static_cast<VideoEditProperty>(dispid))) held.append(videoedit::VideoEdit::propertyName(dispid));
+    if (fake(form).hasProperty(static_cast<VideoEditProperty>(dispid)))
+      held.append(videoedit::VideoEdit::propertyName(dispid));
   }
-  EXPECT_EQ(held, QStringList({"VideoEditOption13", "VideoEditOutputFormat", "VideoEditOption29", "VideoEditOption33"}));
+  EXPECT_EQ(held,
+            QStringList({"VideoEditOption13", "VideoEditOutputFormat", "VideoEditOption29", "VideoEditOption33"}));
   form->Cancel();
 }
 
 // Before anything is converted, the disc's free blocks are weighed against
 // an upper estimate of the DVD at the standard's rates: at about 6.5 Mbit/s
-// 97 minutes of PAL overflow a 4.7 GB DVD-R, which NTSC's lower rate fills
-// only in part.
+// 97 minutes of PAL overflow a 4.7 GB DVD-R, while NTSC's lower rate lets
+// the whole time limit fit.
 TEST_F(DvdMakerTest, ADvdTheDiscCannotTakeIsRefusedBeforeAnyConversion) {
   struct Case {
     const char* standard;
     double minutes;
     bool refused;
   };
-  const Case cases[] = {{"DVD-PAL", 97.0, true}, {"DVD-PAL", 90.0, false}, {"DVD-NTSC", 97.0, false}};
+  const Case cases[] = {
+      {"DVD-PAL", 97.0, true}, {"DVD-PAL", 90.0, false}, {"DVD-NTSC", 97.0, false}, {"DVD-NTSC", 135.9, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1, %2 min").arg(c.standard).arg(c.minutes).toStdString());
     FormVideoDVDConverter* form = readyMaker({c.minutes * 60.0});

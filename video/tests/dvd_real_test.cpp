@@ -278,7 +278,8 @@ TEST_F(DvdRealTest, ABurnRefusedAfterTheAuthoringKeepsTheAuthoredFolder) {
   ASSERT_EQ(shown().size(), 1);
   EXPECT_TRUE(shown().first().startsWith("Burning operation failed! Returned error is 'The folder needs "))
       << shown().first().toStdString();
-  EXPECT_TRUE(shown().first().endsWith(QStringLiteral("; the disc holds %1.'").arg(limit))) << shown().first().toStdString();
+  EXPECT_TRUE(shown().first().endsWith(QStringLiteral("; the disc holds %1.'").arg(limit)))
+      << shown().first().toStdString();
   const QString kept = folder + "/DVD/Video_Ts";
   EXPECT_EQ(shell.statusText(), "The DVD was not burned - its folder is kept: " + kept);
   EXPECT_FALSE(QFileInfo::exists(folder + "/output.mpg")) << "the job's own files go";

@@ -282,11 +282,11 @@ TEST_F(RealConversionTest, SameAsInputKeepsTheDisplayAspectOfAnamorphicSources) 
       {"narrow.avi", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25,setsar=8/9", "-t", "0.6", "-c:v", "mpeg4"}}};
   const QList<Source> dvd = {
       {"wide.vob",
-       {"-f", "lavfi", "-i", "testsrc=size=720x480:rate=30000/1001", "-t", "0.6", "-c:v", "mpeg2video", "-aspect", "16:9",
-        "-f", "vob"}},
+       {"-f", "lavfi", "-i", "testsrc=size=720x480:rate=30000/1001", "-t", "0.6", "-c:v", "mpeg2video",
+        "-aspect", "16:9", "-f", "vob"}},
       {"narrow.vob",
-       {"-f", "lavfi", "-i", "testsrc=size=720x480:rate=30000/1001", "-t", "0.6", "-c:v", "mpeg2video", "-aspect", "4:3",
-        "-f", "vob"}}};
+       {"-f", "lavfi", "-i", "testsrc=size=720x480:rate=30000/1001", "-t", "0.6", "-c:v", "mpeg2video",
+        "-aspect", "4:3", "-f", "vob"}}};
   QMap<QString, double> sourceAspect;
   for (const QList<Source>& sources : {small, dvd}) {
     for (const Source& source : sources) {

@@ -180,8 +180,9 @@ const MediaInfo* keptPicture(const Timeline& timeline, const VideoOutputSettings
 OutputShape decideShape(const Timeline& timeline, VideoOutputSettings& settings) {
   const MediaInfo* kept = keptPicture(timeline, settings);
   if (shownAsDvd(settings)) {
-    const bool wide = kept && std::abs(kept->displayAspect() - 16.0 / 9.0) < std::abs(kept->displayAspect() - 4.0 / 3.0);
-    return wide ? OutputShape{16.0 / 9.0, QStringLiteral("setdar=16/9")} : OutputShape{4.0 / 3.0, QStringLiteral("setdar=4/3")};
+    const double shown = kept ? kept->displayAspect() : 4.0 / 3.0;
+    if (std::abs(shown - 16.0 / 9.0) < std::abs(shown - 4.0 / 3.0)) return {16.0 / 9.0, QStringLiteral("setdar=16/9")};
+    return {4.0 / 3.0, QStringLiteral("setdar=4/3")};
   }
   const bool anamorphic = kept && std::abs(kept->sampleAspect - 1.0) > 0.001;
   const bool carriesPixelShape = settings.kind != OutputKind::AnimatedGif && settings.kind != OutputKind::Mpeg2 &&

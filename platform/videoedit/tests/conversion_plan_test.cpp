@@ -77,4 +77,40 @@ TEST(ConversionPlan, Mpeg2TakesTheNearestMpeg2RateAndDvdSound) {
   EXPECT_EQ(args.at(args.indexOf("-f") + 1), "dvd");
 }
 
+// A picture whose pixel count the output keeps is shown at its own aspect:
+// its pixel shape carried, or its frame redrawn in square pixels where the
+// format cannot carry one, or the DVD shape nearest to it.
+TEST(ConversionPlan, AKeptPictureIsShownAtItsOwnAspect) {
+  const struct {
+    OutputKind kind;
+    int sourceWidth, sourceHeight;
+    double sampleAspect;
+    int width, height;
+    const char* scale;
+    const char* marker;
+  } cases[] = {
+      {OutputKind::Avi, 160, 120, 32.0 / 27, 160, 120, "scale=160:120", "setsar=r=1.185185:max=1000"},
+      {OutputKind::QuickTime, 160, 120, 8.0 / 9, 160, 120, "scale=160:120", "setsar=r=0.888889:max=1000"},
+      {OutputKind::AnimatedGif, 160, 120, 32.0 / 27, 160, 120, "scale=190:120", "setsar=1"},
+      {OutputKind::Mpeg2, 160, 120, 8.0 / 9, 160, 120, "scale=142:120", "setsar=1"},
+      {OutputKind::Mpeg2, 720, 480, 32.0 / 27, 720, 480, "scale=720:480", "setdar=16/9"},
+      {OutputKind::Mpeg2, 720, 480, 8.0 / 9, 720, 480, "scale=720:480", "setdar=4/3"},
+      {OutputKind::Avi, 160, 120, 32.0 / 27, 320, 240, "scale=320:240", "setsar=1"},  // resized: square pixels
+      {OutputKind::Mpeg2, 320, 240, 32.0 / 27, 720, 480, "scale=720:480", "setdar=4/3"},
+  };
+  for (const auto& c : cases) {
+    Timeline timeline;
+    TimelineClip source = clip("/in/a.avi", 0, 1);
+    source.media.width = c.sourceWidth;
+    source.media.height = c.sourceHeight;
+    source.media.sampleAspect = c.sampleAspect;
+    timeline.video << source;
+    const VideoOutputSettings settings{c.kind, c.width, c.height};
+    const QStringList args = planVideoConversion(timeline, settings, "/out/x").arguments;
+    const QString graph = args.at(args.indexOf("-filter_complex") + 1);
+    EXPECT_TRUE(graph.contains(QString(c.scale) + ",fps=")) << c.scale << " in " << graph.toStdString();
+    EXPECT_TRUE(graph.contains(QString(",") + c.marker + ",")) << c.marker << " in " << graph.toStdString();
+  }
+}
+
 }  // namespace
