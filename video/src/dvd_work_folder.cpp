@@ -48,29 +48,15 @@ bool holdsUnrecorded(const QString& folder, const QStringList& names) {
   });
 }
 
-namespace {
-
-bool writeMarker(const QString& folder, const QStringList& names) {
-  QSaveFile file(markerPath(folder));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(names.join('\n').toUtf8() + '\n');
-  return file.commit();
-}
-
-}  // namespace
-
 bool record(const QString& folder, const QStringList& names) {
   QStringList all = recorded(folder);
   for (const QString& name : names) {
     if (!all.contains(name)) all.append(name);
   }
-  return writeMarker(folder, all);
-}
-
-bool forget(const QString& folder, const QStringList& names) {
-  QStringList all = recorded(folder);
-  for (const QString& name : names) all.removeAll(name);
-  return writeMarker(folder, all);
+  QSaveFile file(markerPath(folder));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(all.join('\n').toUtf8() + '\n');
+  return file.commit();
 }
 
 void cleanUp(const QString& folder) {

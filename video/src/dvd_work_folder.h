@@ -19,8 +19,6 @@ QStringList recorded(const QString& folder);
 bool holdsUnrecorded(const QString& folder, const QStringList& names);
 // Adds `names` to the marker. False when it cannot be written.
 bool record(const QString& folder, const QStringList& names);
-// Takes `names` out of the marker: no clean-up removes them any more.
-bool forget(const QString& folder, const QStringList& names);
 // Removes what the marker records, then the marker.
 void cleanUp(const QString& folder);
 

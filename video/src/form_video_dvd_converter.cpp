@@ -735,11 +735,17 @@ void FormVideoDVDConverter::morvecast1_OnCompleted() {
 }
 
 QString FormVideoDVDConverter::keepAuthoredFolder() {
-  const QString folder = mTempFolder + QStringLiteral("/") + kVideoTsFolder;
-  if (!QFileInfo(folder).isDir()) return {};
-  // No longer the job's: no clean-up of this job or a later one removes it.
-  if (!dvdwork::forget(mTempFolder, {QString::fromLatin1(kDvdFolder), QString::fromLatin1(kVideoTsFolder)})) return {};
-  return folder;
+  QDir work(mTempFolder);
+  if (!QFileInfo(work.filePath(QString::fromLatin1(kVideoTsFolder))).isDir()) return {};
+  // Moved aside under a name no job uses: no clean-up removes it, and a
+  // later job in the same work folder is not kept from starting by it.
+  for (int number = 1; number < 1000; ++number) {
+    const QString name = QStringLiteral("%1-%2").arg(QLatin1String(kDvdFolder)).arg(number);
+    if (QFileInfo::exists(work.filePath(name)) || QFileInfo(work.filePath(name)).isSymLink()) continue;
+    if (!work.rename(QString::fromLatin1(kDvdFolder), name)) return {};
+    return work.filePath(name + QStringLiteral("/Video_Ts"));
+  }
+  return {};
 }
 
 }  // namespace vantiro::video

@@ -526,10 +526,10 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     EXPECT_EQ(forms::forms().find("BurnStatusDialogVideoDVD"), nullptr);
     EXPECT_EQ(shown(), c.messages);
     const bool kept = c.way == Way::BurnRefused || c.way == Way::BurnFails;
-    EXPECT_EQ(shell.statusText(), kept ? c.status + work + "/DVD/Video_Ts" : c.status);
+    EXPECT_EQ(shell.statusText(), kept ? c.status + work + "/DVD-1/Video_Ts" : c.status);
     EXPECT_EQ(kitCalls("Burn") - burnsBefore, c.burned ? 1 : 0);
     EXPECT_EQ(powerOff.requests, c.powerOffs);
-    const QStringList keptTree{"DVD", "DVD/Video_Ts", "DVD/Video_Ts/VIDEO_TS.IFO"};
+    const QStringList keptTree{"DVD-1", "DVD-1/Video_Ts", "DVD-1/Video_Ts/VIDEO_TS.IFO"};
     EXPECT_EQ(tree(work), kept ? keptTree : QStringList{});
     if (c.way == Way::RefusedStart || c.way == Way::FailureEvent) {
       EXPECT_EQ(help, QStringList{"MP4, MOV - IPod, IPhone, Video Camera"}) << "marked for the last clip's type";
@@ -543,8 +543,13 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     form->Cancel();
     EXPECT_EQ(powerOff.requests, before);
     if (kept) {
-      EXPECT_EQ(tree(work).size(), 3) << "no later clean-up takes the kept folder";
-      QDir(work + "/DVD").removeRecursively();  // the user moves it away
+      // A later job in the same work folder starts, and its end leaves the kept folder.
+      kit->drive("E")->status = 0;
+      form->Convert();
+      EXPECT_TRUE(form->isConverting()) << shown().join('|').toStdString();
+      form->Cancel();
+      EXPECT_EQ(tree(work), keptTree);
+      QDir(work + "/DVD-1").removeRecursively();
     }
     forms::forms().unload(form);
     kit->removeDrive("E");

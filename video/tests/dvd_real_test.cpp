@@ -280,9 +280,10 @@ TEST_F(DvdRealTest, ABurnRefusedAfterTheAuthoringKeepsTheAuthoredFolder) {
       << shown().first().toStdString();
   EXPECT_TRUE(shown().first().endsWith(QStringLiteral("; the disc holds %1.'").arg(limit)))
       << shown().first().toStdString();
-  const QString kept = folder + "/DVD/Video_Ts";
+  const QString kept = folder + "/DVD-1/Video_Ts";
   EXPECT_EQ(shell.statusText(), "The DVD was not burned - its folder is kept: " + kept);
   EXPECT_FALSE(QFileInfo::exists(folder + "/output.mpg")) << "the job's own files go";
+  EXPECT_FALSE(QFileInfo::exists(folder + "/DVD"));
   EXPECT_EQ(QFileInfo(dvdr()).size(), 0);
   int titles = 0;
   const QList<Chapter> chapters = lsdvdChapters(kept, 1, &titles);

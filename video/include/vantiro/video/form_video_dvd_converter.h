@@ -124,8 +124,9 @@ class FormVideoDVDConverter : public VideoListForm {
   void cleanUpWorkFolder();
   // An upper estimate of the blocks the DVD of the listed clips takes.
   qint64 estimatedDiscBlocks() const;
-  // Takes the authored VIDEO_TS folder out of the job's clean-up; its path,
-  // or "" when there is none to keep.
+  // Takes the authored VIDEO_TS folder out of the job's clean-up: its "DVD"
+  // folder is renamed "DVD-1" (or the next free number). Its new path, or ""
+  // when there is none to keep.
   QString keepAuthoredFolder();
 
   DvdVideoBurning* burning_ = nullptr;
