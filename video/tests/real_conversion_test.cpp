@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace vantiro::video::testing {
@@ -165,28 +166,6 @@ TEST_F(RealConversionTest, AudioSavesWriteTheSoundOfEveryFile) {
   }
 }
 
-// An order of `count` kinds in which every kind follows every other kind
-// exactly once (a round trip through all ordered pairs).
-QList<int> everyPairInTurn(int count) {
-  QList<QList<int>> next(count);
-  for (int a = 0; a < count; ++a) {
-    for (int b = 0; b < count; ++b) {
-      if (a != b) next[a].append(b);
-    }
-  }
-  QList<int> stack{0};
-  QList<int> order;
-  while (!stack.isEmpty()) {
-    const int at = stack.last();
-    if (next[at].isEmpty()) {
-      order.prepend(stack.takeLast());
-    } else {
-      stack.append(next[at].takeFirst());
-    }
-  }
-  return order;
-}
-
 // What ffprobe says of an output: the picture's codec, size and rate, or the
 // sound's codec, rate and channels when there is no picture.
 QString signatureOf(const QString& path) {
@@ -216,57 +195,85 @@ double displayAspectOf(const QString& path) {
   return height > 0 ? pixel * video.value("width").toInt() / height : 0.0;
 }
 
-// The same choice gives the same output whatever the form converted before:
-// each kind once in a fresh form, then in one form after every other kind.
-TEST_F(RealConversionTest, EveryOutputKindIsTheSameWhateverTheFormConvertedBefore) {
-  const QString in = folder("in");
-  // A rate no kind writes of its own, so one left behind shows.
-  ASSERT_TRUE(media::makeClip(in + "/clip.avi", {0.6, "176x144", "15", 440, true, true}));
-  struct Kinds {
-    const char* form;
-    QStringList types;
-    QStringList extensions;
-  };
-  const Kinds forms_[] = {
-      {FormVideoConverter::kFormName,
-       {"MPEG2", "AVI", "MP4", "QuickTime H264", "Animated-GIF", "WMV 320x240"},
-       {".mpg", ".avi", ".mp4", ".mov", ".gif", ".wmv"}},
-      {FormVideo2AudioConverter::kFormName, {"MP3", "WMA", "Wave"}, {".mp3", ".wma", ".wav"}},
-  };
-  int job = 0;
-  auto convert = [&](VideoListForm* form, QComboBox* types, const Kinds& kinds, int kind) {
-    const QString out = folder(QStringLiteral("out-%1").arg(++job));
-    types->setCurrentText(kinds.types[kind]);
+// The output kinds of the two forms that convert listed files.
+struct OutputKinds {
+  const char* form;
+  QStringList types;
+  QStringList extensions;
+};
+const OutputKinds kConverterKinds{FormVideoConverter::kFormName,
+                                  {"MPEG2", "AVI", "MP4", "QuickTime H264", "Animated-GIF", "WMV 320x240"},
+                                  {".mpg", ".avi", ".mp4", ".mov", ".gif", ".wmv"}};
+const OutputKinds kAudioKinds{FormVideo2AudioConverter::kFormName, {"MP3", "WMA", "Wave"}, {".mp3", ".wma", ".wav"}};
+
+struct KindCase {
+  const OutputKinds* kinds;
+  int kind;
+};
+
+class OutputKindSequenceTest : public RealConversionTest, public ::testing::WithParamInterface<KindCase> {
+ protected:
+  // Converts the listed clip to `kind` in `form`; ffprobe's word on the output.
+  QString convert(VideoListForm* form, int kind) {
+    const OutputKinds& kinds = *GetParam().kinds;
+    const QString out = folder(QStringLiteral("out-%1").arg(++job_));
+    form->findChild<QComboBox*>("ComboOutputType")->setCurrentText(kinds.types[kind]);
     prompts.chooseNextFolder(out);
     form->Convert();
     EXPECT_TRUE(waitForEnd(form));
     return signatureOf(out + "/clip" + kinds.extensions[kind]);
-  };
-  for (const Kinds& kinds : forms_) {
-    SCOPED_TRACE(kinds.form);
-    QStringList fresh;
-    for (int kind = 0; kind < kinds.types.size(); ++kind) {
-      auto* form = load<VideoListForm>(kinds.form);
-      form->dropFiles({in + "/clip.avi"});
-      fresh.append(convert(form, form->findChild<QComboBox*>("ComboOutputType"), kinds, kind));
-      EXPECT_FALSE(fresh.last().startsWith(' ')) << "no output for " << kinds.types[kind].toStdString();
-      forms::forms().unload(form);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    auto* form = load<VideoListForm>(kinds.form);
-    form->dropFiles({in + "/clip.avi"});
-    const QList<int> order = everyPairInTurn(static_cast<int>(kinds.types.size()));
-    for (qsizetype step = 0; step < order.size(); ++step) {
-      const int kind = order[step];
-      const QString after = step > 0 ? kinds.types[order[step - 1]] : QStringLiteral("nothing");
-      EXPECT_EQ(convert(form, form->findChild<QComboBox*>("ComboOutputType"), kinds, kind), fresh[kind])
-          << kinds.types[kind].toStdString() << " after " << after.toStdString();
-    }
-    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+  }
+  VideoListForm* freshForm(const QString& clip) {
+    auto* form = load<VideoListForm>(GetParam().kinds->form);
+    form->dropFiles({clip});
+    return form;
+  }
+  static void drop(VideoListForm* form) {
     forms::forms().unload(form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+
+ private:
+  int job_ = 0;
+};
+
+// The same choice gives the same output whatever the form converted before:
+// a kind once in a fresh form, and again in a form that converted each other
+// kind just before.
+TEST_P(OutputKindSequenceTest, IsTheSameWhateverTheFormConvertedBefore) {
+  const OutputKinds& kinds = *GetParam().kinds;
+  const int kind = GetParam().kind;
+  const QString clip = folder("in") + "/clip.avi";
+  // A rate no kind writes of its own, so one left behind shows.
+  ASSERT_TRUE(media::makeClip(clip, {0.6, "176x144", "15", 440, true, true}));
+  VideoListForm* form = freshForm(clip);
+  const QString fresh = convert(form, kind);
+  ASSERT_FALSE(fresh.startsWith(' ')) << "no output";
+  drop(form);
+  for (int before = 0; before < kinds.types.size(); ++before) {
+    if (before == kind) continue;
+    form = freshForm(clip);
+    convert(form, before);
+    EXPECT_EQ(convert(form, kind), fresh) << "after " << kinds.types[before].toStdString();
+    drop(form);
+  }
+  EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
 }
+
+std::vector<KindCase> everyKind() {
+  std::vector<KindCase> cases;
+  for (const OutputKinds* kinds : {&kConverterKinds, &kAudioKinds}) {
+    for (int kind = 0; kind < kinds->types.size(); ++kind) cases.push_back({kinds, kind});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, OutputKindSequenceTest, ::testing::ValuesIn(everyKind()),
+                         [](const ::testing::TestParamInfo<KindCase>& param) {
+                           QString name = param.param.kinds->types[param.param.kind];
+                           name.remove(QRegularExpression("[^A-Za-z0-9]"));
+                           return name.toStdString();
+                         });
 
 // "Same as Input" keeps the picture's shape as shown: anamorphic sources
 // come out at their display aspect, with their pixel shape carried or the
