@@ -2,11 +2,11 @@
 // stdio: drives, the results judged by outside readers.
 #include "data_burner_fixture.h"
 
-#include "vantiro/core/drive_registry.h"
 #include "vantiro/databurn/form_bootable.h"
 #include "vantiro/dvdenginex/burn_engine_backend.h"
 #include "vantiro/shell/main_form.h"
 #include "vantiro/shell/placeholder_project_forms.h"
+#include "vantiro/testing/test_drives.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -51,7 +51,6 @@ class DataDiscEndToEndTest : public DataBurnerTest {
  protected:
   void SetUp() override {
     DataBurnerTest::SetUp();
-    core::DriveRegistry::setRealDriveSource([] { return QList<core::OpticalDrive>{}; });
     dvdenginex::DVDEngineX::setBackendFactory([] { return dvdenginex::makeBurnEngineBackend(); });
     setOption("Eject After Burn", false);
   }
@@ -59,16 +58,12 @@ class DataDiscEndToEndTest : public DataBurnerTest {
   void TearDown() override {
     DataBurnerTest::TearDown();
     dvdenginex::DVDEngineX::setBackendFactory({});
-    qunsetenv("VANTIRO_VIRTUAL_DRIVES");
-    core::DriveRegistry::setRealDriveSource({});
-    core::DriveRegistry::instance().reload();
   }
 
   // `drives` is a list of virtual drives as the program reads them.
-  static void useDrives(const QString& drives) {
-    qputenv("VANTIRO_VIRTUAL_DRIVES", drives.toUtf8());
-    core::DriveRegistry::instance().reload();
-  }
+  void useDrives(const QString& drives) { testDrives.use(drives); }
+
+  vantiro::testing::ScopedTestDrives testDrives;
 
   // The data disc form on one stdio: drive, past its drive initialisation.
   FormDataDvdBurner* openOn(const QString& disc, const QString& options) {

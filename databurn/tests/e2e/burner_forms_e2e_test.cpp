@@ -2,12 +2,12 @@
 // back ends, on stdio: file drives, checked with xorriso, isoinfo and cmp.
 #include "../data_burner_fixture.h"
 
-#include "vantiro/core/drive_registry.h"
 #include "vantiro/databurn/form_bin_burner.h"
 #include "vantiro/databurn/form_erase.h"
 #include "vantiro/databurn/form_image_burner.h"
 #include "vantiro/dvdenginex/burn_engine_backend.h"
 #include "vantiro/foxburner/libburn_fox_burner.h"
+#include "vantiro/testing/test_drives.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,17 +56,14 @@ class BurnerFormsOnDrives : public DataBurnerTest {
     DataBurnerTest::SetUp();
     dvdenginex::DVDEngineX::setBackendFactory([] { return dvdenginex::makeBurnEngineBackend(); });
     foxburner::FoxBurner::setFactory([](QObject* parent) { return foxburner::makeLibburnFoxBurner(parent); });
-    core::DriveRegistry::setRealDriveSource([] { return QList<core::OpticalDrive>{}; });
     setOption("Eject After Burn", false);
   }
   void TearDown() override {
     DataBurnerTest::TearDown();
     dvdenginex::DVDEngineX::setBackendFactory({});
     foxburner::FoxBurner::setFactory({});
-    qunsetenv("VANTIRO_VIRTUAL_DRIVES");
-    core::DriveRegistry::setRealDriveSource({});
-    core::DriveRegistry::instance().reload();
   }
+  vantiro::testing::ScopedTestDrives testDrives;
   // One stdio: drive "D" with the given options; its file exists, empty unless given.
   QString useDrive(const QString& options, const QByteArray& content = {}) {
     const QString path = QDir(work).filePath("drive.iso");
@@ -74,8 +71,7 @@ class BurnerFormsOnDrives : public DataBurnerTest {
     file.open(QIODevice::WriteOnly);
     file.write(content);
     file.close();
-    qputenv("VANTIRO_VIRTUAL_DRIVES", QString("stdio:%1,%2").arg(path, options).toLocal8Bit());
-    core::DriveRegistry::instance().reload();
+    testDrives.use(QString("stdio:%1,%2").arg(path, options));
     return path;
   }
   // An image made by xorriso from a small tree, bootable when asked.

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine_test_support.h"
-#include "vantiro/core/drive_registry.h"
 #include "vantiro/dvdenginex/burn_engine_backend.h"
 #include "vantiro/dvdenginex/data_disc_image.h"
 #include "vantiro/dvdenginex/disc_device.h"
 #include "vantiro/dvdenginex/engine_codes.h"
+#include "vantiro/testing/test_drives.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,18 +52,10 @@ inline void makeAwkwardTree(const QString& root) {
 // (a VANTIRO_VIRTUAL_DRIVES value); no real drive is looked at.
 class BurnEngineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    core::DriveRegistry::setRealDriveSource([] { return QList<core::OpticalDrive>{}; });
-  }
-  void TearDown() override {
-    engine.reset();
-    qunsetenv("VANTIRO_VIRTUAL_DRIVES");
-    core::DriveRegistry::setRealDriveSource({});
-    core::DriveRegistry::instance().reload();
-  }
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  void TearDown() override { engine.reset(); }
   DVDEngineX& start(const QString& drives, BurnBackendHooks hooks = {}) {
-    qputenv("VANTIRO_VIRTUAL_DRIVES", drives.toUtf8());
+    testDrives.use(drives);
     engine = std::make_unique<DVDEngineX>(makeBurnEngineBackend(std::move(hooks)));
     log = std::make_unique<EventLog>(*engine);
     engine->Initialize(false);
@@ -80,6 +72,7 @@ class BurnEngineTest : public ::testing::Test {
   }
   QString path(const QString& name) const { return dir.filePath(name); }
 
+  vantiro::testing::ScopedTestDrives testDrives;
   QTemporaryDir dir;
   std::unique_ptr<DVDEngineX> engine;
   std::unique_ptr<EventLog> log;

@@ -1,8 +1,8 @@
 // The FoxBurner back end on stdio: file drives and a virtual audio recorder:
 // Bin/Cue images, ISO files and VIDEO_TS folders burned and read back by
 // outside readers, and refusals that leave the disc blank.
-#include "vantiro/core/drive_registry.h"
 #include "vantiro/foxburner/libburn_fox_burner.h"
+#include "vantiro/testing/test_drives.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,22 +82,14 @@ class FoxBackEnd : public ::testing::Test {
     ASSERT_TRUE(media.isValid());
     for (const char* name : {"cdr.iso", "cdrw.iso", "dvd.iso"}) QFile(media.filePath(name)).open(QIODevice::WriteOnly);
     QDir().mkpath(media.filePath("audio"));
-    qputenv("VANTIRO_VIRTUAL_DRIVES",
-            QString("stdio:%1/cdr.iso,media=cd-r;cuebin:%1/audio,media=cd-r;stdio:%1/cdrw.iso,media=cd-rw,state=closed;"
-                    "stdio:%1/dvd.iso,media=dvd+rw;stdio:%1/none.iso,media=none")
-                .arg(media.path())
-                .toLocal8Bit());
-    core::DriveRegistry::setRealDriveSource([] { return QList<core::OpticalDrive>{}; });
-    core::DriveRegistry::instance().reload();
+    testDrives.use(
+        QString("stdio:%1/cdr.iso,media=cd-r;cuebin:%1/audio,media=cd-r;stdio:%1/cdrw.iso,media=cd-rw,state=closed;"
+                "stdio:%1/dvd.iso,media=dvd+rw;stdio:%1/none.iso,media=none")
+            .arg(media.path()));
     fox.reset(makeLibburnFoxBurner());
     fox->setEjectAfterBurn("False");
   }
-  void TearDown() override {
-    fox.reset();
-    core::DriveRegistry::setRealDriveSource({});
-    qunsetenv("VANTIRO_VIRTUAL_DRIVES");
-    core::DriveRegistry::instance().reload();
-  }
+  void TearDown() override { fox.reset(); }
 
   // Runs a burn to its end: Finished's text, "(none)" when it never came.
   QString burn(short type, const QString& letter, const QString& path, bool folder = false, short layout = 0) {
@@ -129,6 +121,7 @@ class FoxBackEnd : public ::testing::Test {
   QString cdr() const { return media.filePath("cdr.iso"); }
 
   static QTemporaryDir* dir_;
+  vantiro::testing::ScopedTestDrives testDrives;
   QTemporaryDir media;
   std::unique_ptr<FoxBurner> fox;
 };
@@ -285,8 +278,7 @@ TEST_F(FoxBackEnd, AnIsoFileIsWrittenByteForByteAndALargerOneIsRefused) {
   EXPECT_EQ(readFile(media.filePath("audio/disc.bin")), image);
   EXPECT_TRUE(readFile(media.filePath("audio/disc.cue")).contains("TRACK 01 MODE1/2048"));
 
-  qputenv("VANTIRO_VIRTUAL_DRIVES", QString("stdio:%1/small.iso,media=cd-r,blocks=50").arg(media.path()).toLocal8Bit());
-  core::DriveRegistry::instance().reload();
+  testDrives.use(QString("stdio:%1/small.iso,media=cd-r,blocks=50").arg(media.path()));
   QFile(media.filePath("small.iso")).open(QIODevice::WriteOnly);
   EXPECT_TRUE(burn(ProjectType::IsoImage, "D", iso).contains("the disc holds 50"));
   EXPECT_EQ(QFileInfo(media.filePath("small.iso")).size(), 0);

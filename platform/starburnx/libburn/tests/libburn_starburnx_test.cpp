@@ -2,10 +2,10 @@
 // lsdvd against the mastering library's own image, refusals that leave the
 // medium alone, and grabs with and without unreadable blocks.
 #include "ostrevane/ostrevane.h"
-#include "vantiro/core/drive_registry.h"
 #include "vantiro/mastering/dvd_video.h"
 #include "vantiro/mastering/image_stream.h"
 #include "vantiro/starburnx/libburn_starburnx.h"
+#include "vantiro/testing/test_drives.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -86,16 +86,8 @@ class LibburnKit : public ::testing::Test {
               "cuebin:%1/audio,media=cd-r;"
               "stdio:%1/rom.iso,media=dvd-rom");
   }
-  void TearDown() override {
-    core::DriveRegistry::setRealDriveSource({});
-    qunsetenv("VANTIRO_VIRTUAL_DRIVES");
-    core::DriveRegistry::instance().reload();
-  }
-  void useDrives(const QString& entries) {
-    qputenv("VANTIRO_VIRTUAL_DRIVES", entries.arg(media.path()).toLocal8Bit());
-    core::DriveRegistry::setRealDriveSource([] { return QList<core::OpticalDrive>{}; });
-    core::DriveRegistry::instance().reload();
-  }
+  // The test drives, "%1" standing for the media folder.
+  void useDrives(const QString& entries) { testDrives.use(entries.arg(media.path())); }
   static QString videoTs() { return dir_->filePath("authored/Video_Ts"); }
 
   // The medium holds the mastering library's image of the same folder, equal
@@ -119,6 +111,7 @@ class LibburnKit : public ::testing::Test {
   QString dvdr() const { return media.filePath("dvdr.iso"); }
 
   static QTemporaryDir* dir_;
+  vantiro::testing::ScopedTestDrives testDrives;
   QTemporaryDir media;
   LibburnStarBurnX kit;
 };
