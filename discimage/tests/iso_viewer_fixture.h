@@ -3,40 +3,17 @@
 // engine, images made at test time by outside mastering programs, and small
 // readers of what the form shows.
 
-#include "vantiro/core/notification_sound.h"
-#include "vantiro/core/power_off.h"
-#include "vantiro/core/settings_store.h"
-#include "vantiro/core/temp_root.h"
 #include "vantiro/discimage/form_iso_viewer.h"
 #include "vantiro/discimage/register_iso_viewer.h"
 #include "vantiro/dvdenginex/data_disc_image.h"
-#include "vantiro/dvdenginex/dvd_engine_x.h"
-#include "vantiro/dvdenginex/fake_engine_backend.h"
-#include "vantiro/forms/form_runtime.h"
-#include "vantiro/forms/recording_prompts.h"
 #include "vantiro/shell/compilation_views.h"
-#include "vantiro/shell/fake_shell_api.h"
-#include "vantiro/shell/option_keys.h"
-#include "vantiro/shell/shell_dialogs.h"
-#include "vantiro/testing/sandbox.h"
+#include "vantiro/shell/project_form_test.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTimeZone>
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <QProcess>
-#include <QTest>
-
-#include <functional>
-#include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include <QTimeZone>
 
 namespace vantiro::discimage::testing {
 
@@ -62,17 +39,11 @@ inline int run(const QString& program, const QStringList& arguments, QByteArray*
 
 using shell::RoutingShell;
 
-class IsoViewerTest : public ::testing::Test {
+class IsoViewerTest : public shell::testing::ProjectFormTest {
  protected:
   void SetUp() override {
-    vantiro::testing::resetSandbox();
-    core::ensureTempRoot();
-    forms::forms().reset();
-    shell::registerShellDialogs(forms::forms(), shell);
-    registerIsoViewerForm(forms::forms(), shell);
+    ProjectFormTest::SetUp();
     shell.runMode = "iso_viewer";
-    core::installNotificationSound(&sound);
-    core::installPowerOffService(&powerOff);
     // Dates as the images hold them, in a US locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     savedTz_ = qgetenv("TZ");
@@ -84,22 +55,16 @@ class IsoViewerTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (forms::Form* form : forms::forms().loadedForms()) forms::forms().unload(form);
-    for (forms::Form* form : forms::forms().loadedForms()) form->widget()->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    forms::forms().reset();
-    core::installNotificationSound(nullptr);
-    core::installPowerOffService(nullptr);
+    ProjectFormTest::TearDown();
     QLocale::setDefault(QLocale::system());
     if (savedTz_.isNull()) qunsetenv("TZ"); else qputenv("TZ", savedTz_);
-    factory_.reset();
   }
+
+  void registerForms() override { registerIsoViewerForm(forms::forms(), shell); }
 
   // A recorder "D" with a blank CD-R unless the test sets up its own drives.
   FormIsoViewer* open(std::function<void(FakeEngineBackend&)> drives = {}) {
-    if (!drives) drives = [](FakeEngineBackend& f) { f.addDrive(FakeDrive::recorder("D", "Virtual Recorder")); };
-    factory_.reset();
-    factory_ = std::make_unique<dvdenginex::ScopedFakeEngineFactory>(drives);
+    useFakeEngine(drives ? std::move(drives) : blankRecorder("D"));
     auto* form = forms::forms().loadAs<FormIsoViewer>("FormIsoViewer");
     shell.form = form;
     form->resize(900, 500);
@@ -112,11 +77,7 @@ class IsoViewerTest : public ::testing::Test {
     return form;
   }
 
-  FakeEngineBackend* fake() const { return factory_->last(); }
-
-  static bool waitForJobEnd(shell::DataBurnerForm* form) {
-    return QTest::qWaitFor([form] { return !form->DVDEngineX1->isJobRunning(); }, 10000);
-  }
+  static bool waitForJobEnd(shell::DataBurnerForm* form) { return ProjectFormTest::waitForJobEnd(form, 10000); }
 
   // A file below the work folder, with its modification time set.
   QString makeFile(const QString& relative, const QByteArray& content = "data",
@@ -141,10 +102,6 @@ class IsoViewerTest : public ::testing::Test {
     options << "-quiet" << "-o" << image << QDir(work).filePath(folder);
     EXPECT_EQ(run("xorriso", options, nullptr, &err), 0) << err.toStdString();
     return image;
-  }
-
-  static void setOption(const char* caption, bool value) {
-    core::SettingsStore().saveBool(shell::kSettingsSection, caption, value);
   }
 
   // The display model: "path" for folders, "path | date | time | size" for files.
@@ -176,15 +133,7 @@ class IsoViewerTest : public ::testing::Test {
     emit form->tvwFolders->itemClicked(node, 0);
   }
 
-  RoutingShell shell;
-  forms::RecordingPrompts prompts;
-  forms::ScopedPrompts scopedPrompts{prompts};
-  core::RecordingNotificationSound sound;
-  core::RecordingPowerOff powerOff;
-  QString work;
-
  private:
-  std::unique_ptr<dvdenginex::ScopedFakeEngineFactory> factory_;
   QByteArray savedTz_;
 };
 

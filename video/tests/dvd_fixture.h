@@ -1,20 +1,14 @@
 #pragma once
 
 #include "form_fixture.h"
-#include "vantiro/core/settings_store.h"
-#include "vantiro/core/temp_root.h"
 #include "vantiro/shell/log.h"
-#include "vantiro/shell/option_keys.h"
 #include "vantiro/starburnx/fake_starburnx.h"
 #include "vantiro/video/form_dvd_video_burner.h"
 #include "vantiro/video/form_video_dvd_converter.h"
 #include "vantiro/videoedit/fake_video_edit.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QDirIterator>
-#include <QFile>
-#include <QLabel>
 
 #include <optional>
 
@@ -83,48 +77,27 @@ class RecordingAuthoringControl : public QWidget {
   bool autoNext_ = false;
 };
 
-// A shell whose Cancel reaches the project form, as the main window's does.
-class CancellingShell : public shell::FakeShellApi {
- public:
-  std::function<void()> onCancel;
-  void Cancel() override {
-    FakeShellApi::Cancel();
-    if (onCancel) onCancel();
-  }
-};
-
 // The two DVD forms on the scripted conversion control, the recording
 // authoring control and the scripted burning kit.
-class DvdFormTest : public ::testing::Test {
+class DvdFormTest : public VideoFormTest {
  public:
   void SetUp() override {
-    vantiro::testing::resetSandbox();
-    const QString home = QDir(vantiro::testing::sandboxPath()).filePath("home");
-    QDir().mkpath(home + "/Documents");
-    qputenv("HOME", home.toLocal8Bit());
+    VideoFormTest::SetUp();
     qputenv("VANTIRO_TEMP_ROOT", QDir(vantiro::testing::sandboxPath()).filePath("temp").toLocal8Bit());
     core::ensureTempRoot();  // the program makes it at start; the log lives there
-    forms::forms().reset();
-    shell::registerShellDialogs(forms::forms(), shell);
-    registerVideoForms(forms::forms(), shell, videoEditFactory(), authoringFactory());
-    previousSound = core::installNotificationSound(&sound);
-    previousPowerOff = core::installPowerOffService(&powerOff);
-    previousOpener = core::installUrlOpener(&opener);
-    forms::setPrompts(&prompts);
     previousFreeSpace = FormVideoDVDConverter::freeSpaceOf();
     FormVideoDVDConverter::freeSpaceOf() = [this](const QString&) { return freeBytes; };
   }
   void TearDown() override {
-    for (forms::Form* form : forms::forms().loadedForms()) forms::forms().unload(form);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    forms::forms().reset();
-    forms::setPrompts(nullptr);
+    VideoFormTest::TearDown();
     FormVideoDVDConverter::freeSpaceOf() = previousFreeSpace;
-    core::installUrlOpener(previousOpener);
-    core::installPowerOffService(previousPowerOff);
-    core::installNotificationSound(previousSound);
     qunsetenv("VANTIRO_TEMP_ROOT");
   }
+
+  void registerForms() override {
+    registerVideoForms(forms::forms(), shell, videoEditFactory(), authoringFactory());
+  }
+  VideoEditFactory factory() override { return videoEditFactory(); }
 
   // The scripted controls; the end-to-end tests use the real ones.
   virtual VideoEditFactory videoEditFactory() {
@@ -154,17 +127,13 @@ class DvdFormTest : public ::testing::Test {
   FormVideoDVDConverter* maker() {
     auto* form = forms::forms().loadAs<FormVideoDVDConverter>(FormVideoDVDConverter::kFormName);
     form->show();
-    shell.onCancel = [form = QPointer<FormVideoDVDConverter>(form)] {
-      if (form) form->Cancel();
-    };
+    shell.form = form;
     return form;
   }
   FormDvdVideoBurner* burner() {
     auto* form = forms::forms().loadAs<FormDvdVideoBurner>(FormDvdVideoBurner::kFormName);
     form->show();
-    shell.onCancel = [form = QPointer<FormDvdVideoBurner>(form)] {
-      if (form) form->Cancel();
-    };
+    shell.form = form;
     return form;
   }
   static FakeVideoEdit& fake(VideoListForm* form) { return *static_cast<FakeVideoEdit*>(form->VideoEdit1); }
@@ -184,17 +153,6 @@ class DvdFormTest : public ::testing::Test {
     return paths;
   }
 
-  static QString writeFile(const QString& path, const QByteArray& bytes = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
-    return path;
-  }
-  static QString folder(const QString& name) {
-    const QString path = QDir(vantiro::testing::sandboxPath()).filePath(name);
-    QDir().mkpath(path);
-    return path;
-  }
   // Every file and folder below `path`, relative, sorted.
   static QStringList tree(const QString& path) {
     QStringList entries;
@@ -202,9 +160,6 @@ class DvdFormTest : public ::testing::Test {
     while (it.hasNext()) entries.append(QDir(path).relativeFilePath(it.next()));
     entries.sort();
     return entries;
-  }
-  static void setOption(const char* caption, bool value) {
-    core::SettingsStore().saveBool(shell::kSettingsSection, caption, value);
   }
   static QStringList logLines() {
     QFile file(shell::logFilePath());
@@ -214,28 +169,14 @@ class DvdFormTest : public ::testing::Test {
     if (text.endsWith('\n')) text.chop(1);
     return text.split('\n');
   }
-  // The message boxes shown, less the folder picker's notice.
-  QStringList shown() const {
-    QStringList texts = prompts.messages();
-    texts.removeAll(QStringLiteral("Folder Does Not Exist"));
-    return texts;
-  }
   const forms::MessageBoxRequest& lastBox() const { return prompts.records().back().message; }
   int kitCalls(const QString& name) { return static_cast<int>(kit->callNames().count(name)); }
 
   starburnx::ScopedFakeStarBurnX kit;
-  CancellingShell shell;
-  forms::RecordingPrompts prompts;
-  core::RecordingNotificationSound sound;
-  core::RecordingPowerOff powerOff;
-  core::RecordingUrlOpener opener;
   std::optional<qint64> freeBytes = qint64{1} << 40;
   int buildAnswer = 1;
 
  private:
-  core::NotificationSound* previousSound = nullptr;
-  core::PowerOffService* previousPowerOff = nullptr;
-  core::UrlOpener* previousOpener = nullptr;
   std::function<std::optional<qint64>(const QString&)> previousFreeSpace;
 };
 

@@ -27,12 +27,6 @@ int run(const QString& program, const QStringList& arguments, QString* output = 
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-QByteArray readFile(const QString& path, qint64 max = -1) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return max < 0 ? file.readAll() : file.read(max);
-}
-
 // The El Torito lines of xorriso's report on an image or a drive file.
 QStringList elTorito(const QString& path) {
   QString out;

@@ -1,49 +1,16 @@
 #pragma once
 
-#include "vantiro/core/notification_sound.h"
 #include "vantiro/core/os_version.h"
-#include "vantiro/core/power_off.h"
-#include "vantiro/core/settings_store.h"
-#include "vantiro/core/temp_root.h"
 #include "vantiro/discimage/form_copy_data_disc.h"
 #include "vantiro/discimage/register_disc_copy_forms.h"
 #include "vantiro/forms/float_progress_bar.h"
-#include "vantiro/forms/form_runtime.h"
-#include "vantiro/forms/recording_prompts.h"
 #include "vantiro/shell/burn_status_dialog.h"
-#include "vantiro/shell/fake_shell_api.h"
-#include "vantiro/shell/option_keys.h"
-#include "vantiro/shell/shell_dialogs.h"
-#include "vantiro/testing/sandbox.h"
-
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTest>
-
-#include <functional>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "vantiro/shell/project_form_test.h"
 
 namespace vantiro::discimage::testing {
 
 using shell::RoutingShell;
-
-// Recorded prompts that also let a test act while a message box is open,
-// as a user swapping discs before pressing OK.
-class HookedPrompts : public forms::RecordingPrompts {
- public:
-  using forms::RecordingPrompts::messageBox;
-  std::function<void(const QString& text)> onMessage;
-  forms::MsgAnswer messageBox(const forms::MessageBoxRequest& request) override {
-    if (onMessage) onMessage(request.text);
-    return forms::RecordingPrompts::messageBox(request);
-  }
-};
+using shell::testing::HookedPrompts;
 
 // What a folder holds: names, sizes and modification times.
 inline QStringList folderSnapshot(const QString& folder) {
@@ -57,29 +24,14 @@ inline QStringList folderSnapshot(const QString& folder) {
 }
 
 // Sandbox, forms, recording services; the subclass installs the kits.
-class DiscCopyTestBase : public ::testing::Test {
+class DiscCopyTestBase : public shell::testing::ProjectFormTest {
  protected:
-  void SetUp() override {
-    vantiro::testing::resetSandbox();
-    core::ensureTempRoot();
-    forms::forms().reset();
-    shell::registerShellDialogs(forms::forms(), shell);
-    registerDiscCopyForms(forms::forms(), shell);
-    core::installNotificationSound(&sound);
-    core::installPowerOffService(&powerOff);
-    work = QDir(vantiro::testing::sandboxPath()).filePath("work");
-    QDir().mkpath(work);
-  }
-
   void TearDown() override {
-    for (forms::Form* form : forms::forms().loadedForms()) forms::forms().unload(form);
-    for (forms::Form* form : forms::forms().loadedForms()) form->widget()->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    forms::forms().reset();
-    core::installNotificationSound(nullptr);
-    core::installPowerOffService(nullptr);
+    ProjectFormTest::TearDown();
     FormCopyDataDisc::setVolumeQuery({});
   }
+
+  void registerForms() override { registerDiscCopyForms(forms::forms(), shell); }
 
   // The form loaded by its registered name and past its drive loading and
   // its first activation.
@@ -92,19 +44,8 @@ class DiscCopyTestBase : public ::testing::Test {
     return form;
   }
 
-  static void setOption(const char* caption, bool value) {
-    core::SettingsStore().saveBool(shell::kSettingsSection, caption, value);
-  }
-
   // Runs the event loop until `done` or a few seconds passed.
   static bool waitFor(const std::function<bool()>& done, int ms = 20000) { return QTest::qWaitFor(done, ms); }
-
-  RoutingShell shell;
-  HookedPrompts prompts;
-  forms::ScopedPrompts scopedPrompts{prompts};
-  core::RecordingNotificationSound sound;
-  core::RecordingPowerOff powerOff;
-  QString work;
 };
 
 }  // namespace vantiro::discimage::testing

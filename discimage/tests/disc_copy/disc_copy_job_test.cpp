@@ -258,8 +258,8 @@ TEST_F(DiscCopyJobTest, TheBurnStepAsksForABlankDiscUntilOneFitsOrTheUserCancels
       f.addDrive(FakeDrive::recorder("D", "Virtual Recorder", c.medium));
     });
     // OK to each check's text, Cancel at the question.
-    prompts.onMessage = [this, &question](const QString& text) {
-      if (text == question) prompts.answerNext(forms::MsgAnswer::Cancel);
+    prompts.onMessage = [this, &question](const forms::MessageBoxRequest& request) {
+      if (request.text == question) prompts.answerNext(forms::MsgAnswer::Cancel);
     };
     copy(form);
     prompts.onMessage = {};
@@ -283,7 +283,7 @@ TEST_F(DiscCopyJobTest, OnOneDriveTheTrayOpensAndOkChecksTheNewDiscAgain) {
   form->burnDisc();
   int ejectsAtQuestion = -1;
   // The user swaps the disc while the question is open, then answers OK.
-  prompts.onMessage = [&](const QString&) {
+  prompts.onMessage = [&](const forms::MessageBoxRequest&) {
     ejectsAtQuestion = static_cast<int>(engine()->ejects().size());
     engine()->setMedium(0, FakeMedium::blank(dvdenginex::MediaType::DvdR, 2298496));
   };

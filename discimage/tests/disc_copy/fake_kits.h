@@ -3,17 +3,10 @@
 #include "disc_copy_fixture.h"
 #include "vantiro/dvdenginex/data_disc_image.h"
 #include "vantiro/dvdenginex/disc_device.h"
-#include "vantiro/dvdenginex/dvd_engine_x.h"
-#include "vantiro/dvdenginex/fake_engine_backend.h"
 #include "vantiro/starburnx/fake_starburnx.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QTimer>
-
-#include <functional>
-#include <memory>
 
 namespace vantiro::discimage::testing {
 
@@ -23,28 +16,7 @@ using dvdenginex::FakeMedium;
 using dvdenginex::FakeStep;
 using starburnx::FakeStarBurnDriveSetup;
 
-// Closes every modal dialog as soon as it runs, remembering its name.
-class ModalCloser : public QObject {
- public:
-  ModalCloser() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !modal->isVisible()) return;
-      shown.append(modal->objectName());
-      if (auto* form = dynamic_cast<forms::Form*>(modal); form && !form->isUnloaded()) {
-        forms::forms().unload(form);
-      } else {
-        modal->hide();
-      }
-    });
-    timer_.start();
-  }
-  QStringList shown;
-
- private:
-  QTimer timer_;
-};
+using shell::testing::ModalCloser;
 
 // The form on the scripted kits: StarBurnX source drives, engine recorders,
 // and source volumes answered from the fake kit's discs.
@@ -84,12 +56,11 @@ class FakeKitsTest : public DiscCopyTestBase {
       };
     }
     sources(kit.kit());
-    engines_.reset();
-    engines_ = std::make_unique<dvdenginex::ScopedFakeEngineFactory>(recorders);
+    useFakeEngine(std::move(recorders));
     return openReady(name);
   }
 
-  FakeEngineBackend* engine() const { return engines_->last(); }
+  FakeEngineBackend* engine() const { return fake(); }
 
   // Lets the running write deliver its events until the job ended.
   bool waitForJobEnd(FormCopyDataDisc* form) {
@@ -111,9 +82,6 @@ class FakeKitsTest : public DiscCopyTestBase {
   }
 
   starburnx::ScopedFakeStarBurnX kit;
-
- private:
-  std::unique_ptr<dvdenginex::ScopedFakeEngineFactory> engines_;
 };
 
 }  // namespace vantiro::discimage::testing

@@ -203,8 +203,8 @@ TEST_F(DiscCopyEndToEnd, OnOneDriveTheBlankDiscLoadedAtTheQuestionReceivesTheCop
   const QString original = QDir(media).filePath("taken-out");
   QDir().mkpath(original);
   // At the question the user takes the disc out and loads a blank one.
-  prompts.onMessage = [&](const QString& text) {
-    if (!text.startsWith("Please load a Blank Disc")) return;
+  prompts.onMessage = [&](const forms::MessageBoxRequest& request) {
+    if (!request.text.startsWith("Please load a Blank Disc")) return;
     QFile::rename(disc, original + "/disc.iso");
     QFile::rename(disc + ".medium", original + "/disc.iso.medium");
     prompts.answerNext(forms::MsgAnswer::Ok);
@@ -223,8 +223,8 @@ TEST_F(DiscCopyEndToEnd, ADiscTooSmallForTheImageIsRefusedAndNothingIsWritten) {
   useDrives("stdio:" + source + ",media=dvd-rom,state=closed,writer=no;stdio:" + dest + ",media=dvd-r,blocks=16");
   FormCopyDataDisc* form = openReady("FormCopyDataDisc");
   const QStringList folderBefore = folderSnapshot(form->Text1->text());
-  prompts.onMessage = [this](const QString& text) {
-    if (text.startsWith("Please load a Blank Disc")) prompts.answerNext(forms::MsgAnswer::Cancel);
+  prompts.onMessage = [this](const forms::MessageBoxRequest& request) {
+    if (request.text.startsWith("Please load a Blank Disc")) prompts.answerNext(forms::MsgAnswer::Cancel);
   };
   ASSERT_TRUE(copyAndWait(form));
   prompts.onMessage = {};

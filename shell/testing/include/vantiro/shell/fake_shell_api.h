@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -50,10 +51,11 @@ class FakeShellApi : public ShellApi {
   QString currentRunMode() const override { return runMode; }
 };
 
-// A fake shell whose Cancel reaches the current form, as the main window's does.
+// A fake shell whose Cancel reaches the current form, as the main window's does
+// (nothing once the form is gone).
 class RoutingShell : public FakeShellApi {
  public:
-  ProjectForm* form = nullptr;
+  QPointer<ProjectForm> form;
   void Cancel() override {
     ++cancelCalls;
     if (form) form->Cancel();
