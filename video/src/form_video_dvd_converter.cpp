@@ -298,6 +298,8 @@ void FormVideoDVDConverter::placeControls() {
     widget->setGeometry(left, top + (tw(330) - hint.height()) / 2, hint.width(), hint.height());
     left += hint.width() + gap;
   }
+  // The window is never narrower than its top row: tiling leaves it that.
+  setMinimumWidth(left - gap + tw(120));
   // The settings panel: the work folder with its button, then the writer,
   // the speed and the refresh button.
   const int button = std::max(btnSelectFile->sizeHint().width(), tw(1000));

@@ -1,5 +1,8 @@
 #include "vantiro/forms/form_runtime.h"
 
+#include "vantiro/forms/text_fit.h"
+
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -40,6 +43,8 @@ Form* FormRuntime::load(Form* created, const QString& name) {
   loaded_.append(Entry{created->widget(), created});
   created->onInitialize();
   created->ensureLoaded();
+  // The main window holds the other forms; each of those fits its own.
+  if (!qobject_cast<QMainWindow*>(created->widget())) keepTextsFitted(created->widget());
   return created;
 }
 

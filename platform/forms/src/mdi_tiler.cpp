@@ -3,19 +3,49 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 namespace vantiro::forms {
 
 QList<QRect> tileRects(const QRect& area, int count, TileDirection direction) {
+  return tileRects(area, QList<int>(count, 0), direction);
+}
+
+QList<QRect> tileRects(const QRect& area, const QList<int>& minimums, TileDirection direction) {
   QList<QRect> rects;
+  const auto count = minimums.size();
   if (count <= 0 || area.isEmpty()) return rects;
   const bool stacked = direction == TileDirection::Horizontal;
   const int length = stacked ? area.height() : area.width();
-  const int share = length / count;
-  for (int i = 0; i < count; ++i) {
-    const int start = i * share;
-    const int size = i == count - 1 ? length - start : share;
+  // A window whose minimum is above the even share gets its minimum; the
+  // others share what is left evenly, until no other minimum is above it.
+  QList<bool> atMinimum(count, false);
+  int shared = length;
+  auto sharing = count;
+  for (bool changed = true; changed && sharing > 0;) {
+    changed = false;
+    const int share = shared / static_cast<int>(sharing);
+    for (qsizetype i = 0; i < count; ++i) {
+      if (atMinimum[i] || minimums[i] <= share) continue;
+      atMinimum[i] = true;
+      shared -= minimums[i];
+      --sharing;
+      changed = true;
+    }
+  }
+  const int share = sharing > 0 ? std::max(0, shared) / static_cast<int>(sharing) : 0;
+  int start = 0;
+  qsizetype lastSharing = -1;
+  for (qsizetype i = 0; i < count; ++i) {
+    if (!atMinimum[i]) lastSharing = i;
+  }
+  for (qsizetype i = 0; i < count; ++i) {
+    int size = atMinimum[i] ? minimums[i] : share;
+    // The last window that shares takes the pixels an even split leaves over.
+    if (i == lastSharing) size += std::max(0, shared) - share * static_cast<int>(sharing);
     rects.append(stacked ? QRect(area.left(), area.top() + start, area.width(), size)
                          : QRect(area.left() + start, area.top(), size, area.height()));
+    start += size;
   }
   return rects;
 }
@@ -28,7 +58,20 @@ void tileSubWindows(QMdiArea& area, TileDirection direction) {
   // The viewport may not have followed a resize of a hidden area yet; the
   // contents rectangle has.
   const QRect space(QPoint(0, 0), area.contentsRect().size());
-  const QList<QRect> rects = tileRects(space, static_cast<int>(windows.size()), direction);
+  // A form that set a minimum size for its texts keeps it.
+  QList<int> minimums;
+  for (const QMdiSubWindow* window : windows) {
+    const QWidget* form = window->widget();
+    if (!form) {
+      minimums.append(0);
+      continue;
+    }
+    const bool stacked = direction == TileDirection::Horizontal;
+    const int frame = stacked ? window->height() - form->height() : window->width() - form->width();
+    const int minimum = stacked ? form->minimumHeight() : form->minimumWidth();
+    minimums.append(minimum > 0 ? minimum + std::max(frame, 0) : 0);
+  }
+  const QList<QRect> rects = tileRects(space, minimums, direction);
   for (qsizetype i = 0; i < rects.size(); ++i) {
     if (windows[i]->isMaximized()) windows[i]->showNormal();
     windows[i]->setGeometry(rects[i]);

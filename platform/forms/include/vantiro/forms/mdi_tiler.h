@@ -14,6 +14,9 @@ enum class TileDirection { Horizontal, Vertical };
 // The rectangles of `count` tiled windows in `area`; the last window takes
 // the pixels an even split leaves over.
 QList<QRect> tileRects(const QRect& area, int count, TileDirection direction);
+// The same with a minimum length per window (0: none): a window whose minimum
+// is above its even share keeps its minimum, and the others share the rest.
+QList<QRect> tileRects(const QRect& area, const QList<int>& minimums, TileDirection direction);
 
 // Tiles the visible, non-minimised child windows of `area` in the order they
 // were created.

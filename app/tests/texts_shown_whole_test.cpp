@@ -1,0 +1,145 @@
+// Every window of the program shows its texts whole at its default size with
+// the platform's default font: each project of the catalogue in the main window
+// as a first start opens it, and each dialog the projects open.
+#include "cut_texts.h"
+#include "install_backends.h"
+#include "register_forms.h"
+
+#include "vantiro/core/drive_registry.h"
+#include "vantiro/core/settings_store.h"
+#include "vantiro/forms/form_runtime.h"
+#include "vantiro/forms/recording_prompts.h"
+#include "vantiro/shell/main_form.h"
+#include "vantiro/shell/project_kinds.h"
+#include "vantiro/testing/sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+using vantiro::app::testing::cutTexts;
+namespace core = vantiro::core;
+namespace forms = vantiro::forms;
+namespace shell = vantiro::shell;
+
+void pumpEvents(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+struct OpenWindow {
+  QString name;
+  QString runMode;  // a project: the main window of a first start with this run mode
+  QString dialog;   // a dialog, loaded and shown beside the main window
+};
+
+QList<OpenWindow> everyWindow() {
+  QList<OpenWindow> windows;
+  for (const shell::ProjectKind& kind : shell::projectKinds()) {
+    if (kind.key) windows.append({QString::fromLatin1(kind.key), QString::fromLatin1(kind.key), {}});
+  }
+  // Each dialog over the project that opens it.
+  const std::pair<const char*, const char*> dialogs[] = {
+      {"BurnStatusDialog", "data_disc"},
+      {"StatusDialogVideoConversion", "video_converter"},
+      {"BurnStatusDialogVideoDVD", "video_dvd_converter"},
+      {"BurnStatusDialogVideo", "audio_cd_burner"},
+      {"FormNoDriveDetected", "data_disc"},
+      {"FormLoadingDriveData", "video_dvd_converter"},
+      {"FormAutoVerifyReport", "data_disc"},
+      {"CustomVideoSizeDialog", "video_converter"},
+      {"EditVideoLengthDialog", "video_converter"},
+      {"DialogMpegWarning", "video_converter"},
+      {"FormBootable", "data_disc"},
+      {"FormNewProject", "video_converter"},
+  };
+  for (const auto& [dialog, runMode] : dialogs) {
+    windows.append({QString::fromLatin1(dialog), QString::fromLatin1(runMode), QString::fromLatin1(dialog)});
+  }
+  return windows;
+}
+
+class TextsShownWhole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vantiro::testing::resetSandbox();
+    const QString drives = drives_.path();
+    QDir().mkpath(drives + "/audio");
+    // A data recorder and an audio recorder, so no project stops at the no-drive notice.
+    qputenv("VANTIRO_VIRTUAL_DRIVES",
+            QStringLiteral("stdio:%1/disc.iso,media=dvd+rw;cuebin:%1/audio,media=cd-r").arg(drives).toUtf8());
+    core::DriveRegistry::setRealDriveSource([] { return QList<core::OpticalDrive>{}; });
+    core::DriveRegistry::instance().reload();
+    vantiro::app::installBackends();
+  }
+  QTemporaryDir drives_;
+  void TearDown() override {
+    qunsetenv("VANTIRO_VIRTUAL_DRIVES");
+    core::DriveRegistry::setRealDriveSource({});
+  }
+
+  // The windows of one case, shown as the program shows them; their cut texts.
+  QStringList cutTextsOf(const OpenWindow& window) {
+    vantiro::testing::resetSandbox();
+    core::SettingsStore().saveSetting("Settings", "runMode", window.runMode);
+    forms::RecordingPrompts prompts;
+    forms::ScopedPrompts answering(prompts);
+    // A window that stops the start with a modal show is closed and named.
+    QStringList modals;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&modals] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        modals.append(modal->objectName() + " " + modal->metaObject()->className() + " " + modal->windowTitle());
+        modal->close();
+      }
+    });
+    closer.start(100);
+    auto* main = new shell::MainForm;
+    vantiro::app::registerForms(forms::forms(), *main);
+    forms::forms().load(main, "MainForm");
+    main->show();
+    pumpEvents(1500);  // drive timers and the first layout passes
+    QStringList cut;
+    if (window.dialog.isEmpty()) {
+      cut = cutTexts(main);
+    } else if (closer.stop(); forms::Form* dialog = forms::forms().load(window.dialog)) {
+      const QPointer<QWidget> shown = dialog->widget();
+      shown->show();
+      pumpEvents(300);
+      if (shown) {
+        cut = cutTexts(shown);
+      } else {
+        cut.append(window.dialog + " closed itself");
+      }
+    } else {
+      cut.append(window.dialog + " is not registered");
+    }
+    for (const QString& modal : modals) cut.append("a modal window stopped the start: " + modal);
+    for (forms::Form* form : forms::forms().loadedForms()) {
+      if (form != main) form->widget()->deleteLater();
+    }
+    delete main;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    forms::forms().reset();
+    return cut;
+  }
+};
+
+TEST_F(TextsShownWhole, EveryProjectAndDialogAtItsDefaultSize) {
+  for (const OpenWindow& window : everyWindow()) {
+    const QStringList cut = cutTextsOf(window);
+    EXPECT_TRUE(cut.isEmpty()) << window.name.toStdString() << ":\n  " << cut.join("\n  ").toStdString();
+  }
+}
+
+}  // namespace

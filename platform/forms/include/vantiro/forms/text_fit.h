@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QSize>
+
+class QAbstractItemView;
+class QWidget;
+
+namespace vantiro::forms {
+
+// The size a label, check box, option button or push button needs to show its
+// text whole with its own font; an invalid size for any other widget, a label
+// that wraps its words or shows a picture, and a widget without text.
+QSize textSizeNeeded(const QWidget* widget);
+
+// The width a list cell needs to show its text (and icon) without eliding it.
+int itemWidthNeeded(const QAbstractItemView* view, const QModelIndex& index);
+
+// The windows' design positions were drawn for other fonts. Widens every
+// control of `form` that is placed by position (not by a layout) and is
+// narrower or lower than its text, pushing the controls beside it on its row
+// along; widens list columns narrower than their rows (a last column that no
+// longer fits the list then scrolls); and widens a top-level window to hold
+// what it holds. The order and neighbours of the controls stay.
+void fitTexts(QWidget* form);
+
+// Fits the form's texts now and again after each of its resizes, once the
+// form has placed its controls for the new size.
+void keepTextsFitted(QWidget* form);
+
+}  // namespace vantiro::forms

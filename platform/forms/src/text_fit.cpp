@@ -1,0 +1,194 @@
+#include "vantiro/forms/text_fit.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QListView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace vantiro::forms {
+
+namespace {
+
+int pixel(const QWidget* widget, QStyle::PixelMetric metric) {
+  return widget->style()->pixelMetric(metric, nullptr, widget);
+}
+
+// Whether a layout of the widget's parent places it (then the layout sizes it
+// by its text already).
+bool placedByLayout(const QWidget* widget) {
+  const QWidget* parent = widget->parentWidget();
+  if (!parent) return false;
+  QList<QLayout*> layouts = parent->findChildren<QLayout*>();
+  if (parent->layout()) layouts.append(parent->layout());
+  return std::any_of(layouts.begin(), layouts.end(),
+                     [widget](const QLayout* layout) { return layout->indexOf(widget) >= 0; });
+}
+
+bool onTheSameRow(const QRect& a, const QRect& b) { return a.top() < b.bottom() && b.top() < a.bottom(); }
+
+// Grows one control to its text and pushes the controls to its right on its
+// row along, as far as they would come closer than they were.
+void fitControl(QWidget* control) {
+  const QSize need = textSizeNeeded(control);
+  if (!need.isValid()) return;
+  const QRect old = control->geometry();
+  const int width = std::max(old.width(), need.width());
+  const int height = std::max(old.height(), need.height());
+  if (width == old.width() && height == old.height()) return;
+  control->resize(width, height);
+  const int newRight = old.left() + width;
+  for (QObject* object : control->parentWidget()->children()) {
+    auto* sibling = qobject_cast<QWidget*>(object);
+    if (!sibling || sibling == control || sibling->isWindow() || placedByLayout(sibling)) continue;
+    const QRect other = sibling->geometry();
+    if (other.left() < old.left() + old.width() || !onTheSameRow(old, other)) continue;
+    const int gap = std::min(other.left() - (old.left() + old.width()), 6);
+    const int push = newRight + gap - other.left();
+    if (push > 0) sibling->move(other.left() + push, other.top());
+  }
+}
+
+void fitColumns(QTreeView* view) {
+  QHeaderView* header = view->header();
+  QAbstractItemModel* model = view->model();
+  if (!model || qobject_cast<QFileSystemModel*>(model) || header->isHidden()) return;
+  const QModelIndex root = view->rootIndex();
+  for (int column = 0; column < model->columnCount(root); ++column) {
+    if (view->isColumnHidden(column)) continue;
+    int need = 0;
+    for (int row = 0; row < model->rowCount(root); ++row) {
+      need = std::max(need, itemWidthNeeded(view, model->index(row, column, root)));
+    }
+    if (column == 0 && view->rootIsDecorated()) need += view->indentation();
+    if (need <= header->sectionSize(column)) continue;
+    if (header->stretchLastSection() && header->logicalIndex(header->count() - 1) == column) {
+      header->setStretchLastSection(false);
+    }
+    header->resizeSection(column, need);
+  }
+}
+
+// A top-level window grows to hold its controls; what spanned its whole
+// width (banners, panels) keeps doing so.
+void growWindow(QWidget* window) {
+  int right = 0;
+  int margin = 16;
+  for (QWidget* control : window->findChildren<QWidget*>()) {
+    if (!textSizeNeeded(control).isValid() || placedByLayout(control) || control->isHidden()) continue;
+    const QPoint at = control->mapTo(window, QPoint(0, 0));
+    right = std::max(right, at.x() + control->width());
+    margin = std::min(margin, std::max(at.x(), 4));
+  }
+  const int oldWidth = window->width();
+  const int width = right + margin;
+  if (width <= oldWidth) return;
+  if (window->minimumWidth() == window->maximumWidth()) {
+    window->setFixedWidth(width);
+  } else {
+    window->setMinimumWidth(width);
+    window->resize(width, window->height());
+  }
+  for (QObject* object : window->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (child && !child->isWindow() && !placedByLayout(child) && child->x() == 0 && child->width() == oldWidth) {
+      child->resize(width, child->height());
+    }
+  }
+}
+
+class TextFitter : public QObject {
+ public:
+  explicit TextFitter(QWidget* form) : QObject(form), form_(form) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == form_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show) && !pending_) {
+      // After the form's own handler has placed its controls for the new size.
+      pending_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            pending_ = false;
+            fitTexts(form_);
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* form_;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+QSize textSizeNeeded(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+    if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull()) return {};
+    const int frame = label->height() - label->contentsRect().height();
+    return {label->sizeHint().width(),
+            label->fontMetrics().size(Qt::TextShowMnemonic, label->text()).height() + frame};
+  }
+  const auto* button = qobject_cast<const QAbstractButton*>(widget);
+  if (!button || button->text().isEmpty()) return {};
+  const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+  if (const auto* push = qobject_cast<const QPushButton*>(button)) {
+    // Not the push button's hint: it holds a style minimum that no text needs.
+    const int frame = 2 * pixel(push, QStyle::PM_DefaultFrameWidth);
+    int width = text.width() + pixel(push, QStyle::PM_ButtonMargin) + frame;
+    if (!push->icon().isNull()) width += push->iconSize().width() + 4;
+    return {width, text.height() + frame};
+  }
+  if (button->inherits("QToolButton")) return {};
+  // Check boxes and option buttons: the text beside its indicator.
+  return {button->sizeHint().width(), text.height()};
+}
+
+int itemWidthNeeded(const QAbstractItemView* view, const QModelIndex& index) {
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return 0;
+  const int margin = 2 * (pixel(view, QStyle::PM_FocusFrameHMargin) + 1);
+  const QVariant font = index.data(Qt::FontRole);
+  int width = QFontMetrics(font.isValid() ? font.value<QFont>() : view->font()).horizontalAdvance(text) + margin;
+  // Icons beside the text; a list of big icons puts them above it.
+  const auto* list = qobject_cast<const QListView*>(view);
+  const bool iconBeside = !list || list->viewMode() == QListView::ListMode;
+  if (iconBeside && !index.data(Qt::DecorationRole).isNull()) {
+    const int icon = view->iconSize().isValid() ? view->iconSize().width() : pixel(view, QStyle::PM_SmallIconSize);
+    width += icon + margin;
+  }
+  return width;
+}
+
+void fitTexts(QWidget* form) {
+  if (!form) return;
+  QList<QWidget*> controls = form->findChildren<QWidget*>();
+  // Left to right, so a pushed control is fitted where it now stands.
+  std::stable_sort(controls.begin(), controls.end(),
+                   [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+  for (QWidget* control : controls) {
+    if (control->isWindow()) continue;
+    if (auto* tree = qobject_cast<QTreeView*>(control)) {
+      fitColumns(tree);
+    } else if (!placedByLayout(control)) {
+      fitControl(control);
+    }
+  }
+  if (form->isWindow()) growWindow(form);
+}
+
+void keepTextsFitted(QWidget* form) {
+  if (!form) return;
+  form->installEventFilter(new TextFitter(form));
+  fitTexts(form);
+}
+
+}  // namespace vantiro::forms
