@@ -147,6 +147,8 @@ bool FormMainAudio::loadDevices() {
     return false;
   }
   if (auto* notice = forms::forms().loadAs<forms::FormDialog>("FormNoDriveDetected")) notice->showModal();
+  // The drive data has loaded: there is none to show.
+  shell().setStatusText(QString());
   return true;
 }
 

@@ -70,6 +70,8 @@ TEST_F(FormMainAudioTest, WithoutARecorderTheFormStaysAndRefusesToBurn) {
   EXPECT_EQ(closer.shown, QStringList{"FormNoDriveDetected"});
   EXPECT_TRUE(forms::forms().find(FormMainAudio::kFormName));
   EXPECT_TRUE(shell.toolbarEnabled);
+  // Loading has ended: the status does not go on saying it loads.
+  EXPECT_EQ(shell.statusText(), QString());
   form->dropFiles({source("a.wav")});
   EXPECT_EQ(rows(*form), QStringList{"a.wav"});
   form->burnDisc();

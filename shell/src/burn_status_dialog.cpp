@@ -128,7 +128,7 @@ void BurnStatusDialog::buildControls() {
     layout->addWidget(bar);
   }
 
-  LabelStatus = new QLabel("LabelStatus", this);
+  LabelStatus = new forms::FileTextLabel("LabelStatus", this);
   LabelStatus->setObjectName("LabelStatus");
   layout->addWidget(LabelStatus);
   layout->addStretch();

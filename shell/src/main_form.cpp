@@ -4,6 +4,7 @@
 #include "vantiro/core/twips.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/forms/mdi_tiler.h"
+#include "vantiro/forms/printable_text.h"
 #include "command_router.h"
 #include "project_switcher.h"
 #include "vantiro/shell/capacity_bar.h"
@@ -287,7 +288,8 @@ void MainForm::setMainWindowVisible(bool visible) { setVisible(visible); }
 QString MainForm::statusText(int panel) const { return panel == 1 ? statusPanel1_->text() : QString(); }
 
 void MainForm::setStatusText(const QString& text, int panel) {
-  if (panel == 1) statusPanel1_->setText(text);
+  // Status texts carry file names and what the kits read from files.
+  if (panel == 1) statusPanel1_->setText(forms::printableText(text));
 }
 
 bool MainForm::isToolbarEnabled() const { return Toolbar1->isEnabled(); }

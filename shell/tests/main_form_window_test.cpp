@@ -179,6 +179,9 @@ TEST_F(MainFormTest, CapacityBarAndStatusServeTheProjectForms) {
   main.resize(770, 480);
   main.setStatusText("Converting");
   EXPECT_EQ(main.statusText(), "Converting");
+  // What a kit read from a file that is no text shows as printable characters only.
+  main.setStatusText(QString::fromLatin1("Burn is Complete with errors - CUE sheet line 1: \"\x7f" "ELF\x02\x01\" is", 60));
+  EXPECT_EQ(main.statusText(), QStringLiteral("Burn is Complete with errors - CUE sheet line 1: \"\uFFFDELF\uFFFD\uFFFD\" is"));
   main.ProgressBarCapacityVal(50, 0xC000);
   const QImage drawn = main.capacityBar()->picture();
   EXPECT_EQ(drawn.pixel(0, 0), qRgb(0, 0xC0, 0));

@@ -3,6 +3,7 @@
 #include "vantiro/forms/form_runtime.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -35,6 +36,8 @@ QStringList qtFileFilters(const QString& pipeFilter) {
   }
   return result;
 }
+
+QString startFolder(const QString& requested) { return requested.isEmpty() ? QDir::homePath() : requested; }
 
 namespace {
 
@@ -137,7 +140,7 @@ class QtPrompts final : public Prompts {
   }
 
   std::optional<QString> browseForFolder(const QString& title, const QString& initialFolder) override {
-    QFileDialog dialog(nullptr, title, initialFolder);
+    QFileDialog dialog(nullptr, title, startFolder(initialFolder));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     openOverAnchor(dialog);
@@ -150,7 +153,7 @@ class QtPrompts final : public Prompts {
  private:
   static QStringList run(const FileDialogRequest& request, QFileDialog::AcceptMode accept,
                          QFileDialog::FileMode mode) {
-    QFileDialog dialog(nullptr, request.title, request.initialFolder);
+    QFileDialog dialog(nullptr, request.title, startFolder(request.initialFolder));
     openOverAnchor(dialog);
     dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);

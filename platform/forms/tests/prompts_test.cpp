@@ -8,8 +8,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -182,4 +184,27 @@ TEST(Prompts, RealPromptsOutliveTheActiveWindowUnloadedUnderThem) {
   }
   delete mainWindow;
   forms().reset();
+}
+
+// A dialog that names no folder opens in the user's home folder, not in the
+// folder the program was started from.
+TEST(Prompts, FileDialogsWithoutAFolderStartAtHome) {
+  EXPECT_EQ(startFolder(QString()), QDir::homePath());
+  EXPECT_EQ(startFolder("/srv/media"), "/srv/media");
+
+  QTemporaryDir working;
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(working.path());
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    opened = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  FileDialogRequest request;
+  request.filter = "Bin/Cue Files(*.cue)|*.cue";
+  EXPECT_EQ(prompts().openFile(request), std::nullopt);
+  QDir::setCurrent(before);
+  EXPECT_EQ(QDir(opened).canonicalPath(), QDir(QDir::homePath()).canonicalPath());
 }

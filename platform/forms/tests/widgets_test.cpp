@@ -70,3 +70,46 @@ TEST(MdiTiler, TilesVisibleWindowsInCreationOrder) {
   EXPECT_EQ(first->geometry(), QRect(0, 0, 400, 150));
   EXPECT_EQ(second->geometry(), QRect(0, 150, 400, 150));
 }
+
+TEST(MdiTiler, AWindowKeepsItsMinimumAndTheOthersShareTheRest) {
+  const QRect area(0, 0, 700, 400);
+  struct Case {
+    QList<int> minimums;
+    QList<int> widths;
+  };
+  const Case cases[] = {
+      {{0, 0}, {350, 350}},             // no minimum: even
+      {{0, 300}, {350, 350}},           // below its share: even
+      {{0, 420}, {280, 420}},           // above: kept, the other takes the rest
+      {{500, 0, 0}, {500, 100, 100}},   // the others split what is left
+      {{0, 300, 300}, {100, 300, 300}},
+      {{400, 400}, {400, 400}},         // more than the area: minimums still kept
+  };
+  for (const Case& c : cases) {
+    const QList<QRect> rects = tileRects(area, c.minimums, TileDirection::Vertical);
+    QList<int> widths;
+    int left = 0;
+    for (const QRect& rect : rects) {
+      EXPECT_EQ(rect.left(), left);  // side by side, no gap
+      left += rect.width();
+      widths.append(rect.width());
+    }
+    EXPECT_EQ(widths, c.widths);
+  }
+}
+
+TEST(MdiTiler, TilingKeepsTheMinimumWidthOfAForm) {
+  QMdiArea area;
+  area.resize(700, 400);
+  area.show();
+  auto* browser = area.addSubWindow(new QWidget);
+  auto* form = new QWidget;
+  form->setMinimumWidth(450);
+  auto* project = area.addSubWindow(form);
+  browser->show();
+  project->show();
+  tileSubWindows(area, TileDirection::Vertical);
+  EXPECT_GE(form->width(), 450);
+  EXPECT_EQ(project->geometry().right() + 1, area.contentsRect().width());
+  EXPECT_EQ(browser->width() + project->width(), area.contentsRect().width());
+}

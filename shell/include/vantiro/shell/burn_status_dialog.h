@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantiro/forms/form_widget.h"
+#include "vantiro/forms/printable_text.h"
 
 #include <QString>
 
@@ -74,7 +75,8 @@ class BurnStatusDialog : public forms::FormDialog {
   const StatusDialogConfig& config() const { return config_; }
 
   // The controls the job forms address by name.
-  QLabel* LabelStatus = nullptr;
+  // Its texts name files and carry the kits' messages about them.
+  forms::FileTextLabel* LabelStatus = nullptr;
   QPushButton* btnCancel = nullptr;
   QCheckBox* CheckShutDown = nullptr;
   QTimer* TimerUpDateStatus = nullptr;

@@ -70,6 +70,10 @@ class ScopedPrompts {
 // "ISO file (*.iso)|*.iso|All (*.*)|*.*" -> the Qt filters "ISO file (*.iso)", "All (*.*)".
 QStringList qtFileFilters(const QString& pipeFilter);
 
+// The folder a file dialog or folder picker opens in: the one asked for, or
+// the user's home folder (never the program's working folder).
+QString startFolder(const QString& requested);
+
 // The buttons of a set, in their order on the box; the first is the answer a
 // box gives when nobody picks.
 QList<MsgAnswer> buttonsOf(MsgButtons buttons);

@@ -1,0 +1,108 @@
+#include "vantiro/forms/printable_text.h"
+#include "vantiro/forms/text_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace vantiro::forms;
+
+namespace {
+
+QLabel* placedLabel(QWidget* parent, const QString& text, QRect at) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(at);
+  return label;
+}
+
+}  // namespace
+
+// Design positions too narrow for the font: the control takes the width its
+// text needs, its row's neighbours move along as far as they would be
+// covered, other rows stay, and a dialog grows to hold them.
+TEST(TextFit, ControlsTakeTheirTextsWidthAndPushTheirRowAlong) {
+  QDialog dialog;
+  dialog.setFixedSize(300, 120);
+  auto* banner = placedLabel(&dialog, QString(), QRect(0, 0, 300, 20));
+  auto* longLabel = placedLabel(&dialog, "A step that says a good deal more than its design width", QRect(10, 30, 60, 20));
+  auto* link = placedLabel(&dialog, "Link", QRect(80, 30, 40, 20));
+  auto* farAway = placedLabel(&dialog, "Far", QRect(250, 60, 40, 20));
+  auto* box = new QCheckBox("Settings", &dialog);
+  box->setGeometry(10, 60, 20, 20);
+
+  fitTexts(&dialog);
+
+  EXPECT_GE(longLabel->width(), longLabel->sizeHint().width());
+  EXPECT_EQ(link->x(), longLabel->x() + longLabel->width() + 6);  // pushed, a small gap kept
+  EXPECT_EQ(link->y(), 30);
+  EXPECT_GE(box->width(), box->sizeHint().width());
+  EXPECT_EQ(farAway->pos(), QPoint(250, 60));  // far enough already: stays
+  EXPECT_GE(dialog.width(), link->x() + link->width());
+  EXPECT_EQ(dialog.minimumWidth(), dialog.maximumWidth());  // still fixed
+  EXPECT_EQ(banner->width(), dialog.width());               // full-width strips follow
+
+  // Fitting again changes nothing.
+  const QRect fitted = link->geometry();
+  fitTexts(&dialog);
+  EXPECT_EQ(link->geometry(), fitted);
+}
+
+TEST(TextFit, ControlsALayoutPlacesAreLeftToIt) {
+  QWidget form;
+  auto* row = new QHBoxLayout(&form);
+  auto* button = new QPushButton("A button with a long caption", &form);
+  row->addWidget(button);
+  form.resize(40, 30);
+  form.show();
+  const int before = form.width();
+  fitTexts(&form);
+  EXPECT_EQ(form.width(), before);  // a child form is not widened here
+}
+
+TEST(TextFit, ListColumnsWidenToTheirRowsAndTheLastScrolls) {
+  QWidget form;
+  QTreeWidget& list = *new QTreeWidget(&form);
+  list.setColumnCount(2);
+  list.setHeaderLabels({"File", "Path"});
+  list.resize(200, 200);
+  list.header()->resizeSection(0, 60);
+  list.addTopLevelItem(new QTreeWidgetItem({"from the file browser on the right", ""}));
+  list.addTopLevelItem(new QTreeWidgetItem({"", "Control Panel -> System -> Advanced -> Virtual Memory"}));
+  form.show();
+  fitTexts(&form);
+  for (int column = 0; column < 2; ++column) {
+    for (int row = 0; row < 2; ++row) {
+      const QModelIndex index = list.model()->index(row, column);
+      EXPECT_LE(itemWidthNeeded(&list, index) + (column == 0 ? list.indentation() : 0), list.header()->sectionSize(column)) << row << " " << column;
+    }
+  }
+  EXPECT_FALSE(list.header()->stretchLastSection());
+}
+
+TEST(PrintableText, OnlyPrintableCharactersOfAFileAreShown) {
+  const QChar replaced = QChar::ReplacementCharacter;
+  struct Case {
+    QString from;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"FILE \"a.bin\" BINARY", "FILE \"a.bin\" BINARY"},
+      {QString::fromLatin1("\x01\x02MZ\x7f\x1b[2J", 9), QString(2, replaced) + "MZ" + replaced + replaced + "[2J"},
+      {QString::fromUtf8("Track\tone\nÜber €"), QString::fromUtf8("Track\tone\nÜber €")},  // lines, tabs, letters stay
+      {QString("a") + QChar(0x0000) + "b\r", QString("a") + replaced + "b" + replaced},
+      {QString::fromUtf8("\xF0\x9F\x8E\xB5 song"), QString::fromUtf8("\xF0\x9F\x8E\xB5 song")},  // a pair stays whole
+      {QString(QChar(0xD800)) + "x", QString(replaced) + "x"},                                // a lone half does not
+  };
+  for (const Case& c : cases) EXPECT_EQ(printableText(c.from), c.shown) << c.from.toStdString();
+
+  FileTextLabel label;
+  label.setText(QString::fromLatin1("CUE sheet line 1: \"\x89PNG\x1a\" is not a CUE command", 42));
+  EXPECT_FALSE(label.text().contains(QChar(0x1a)));
+  EXPECT_TRUE(label.text().startsWith("CUE sheet line 1: \""));
+}
