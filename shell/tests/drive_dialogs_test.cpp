@@ -51,7 +51,10 @@ TEST_F(DriveDialogsTest, NoDriveNoticeShowsItsStepsAndOpensItsLinks) {
   auto* notice = forms().loadAs<FormNoDriveDetected>("FormNoDriveDetected");
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->windowTitle(), "");
-  EXPECT_EQ(notice->size(), QSize(twipsToPixels(8490), twipsToPixels(4035)));
+  // As high as designed; as wide as designed or as its texts need with this font.
+  EXPECT_EQ(notice->height(), twipsToPixels(4035));
+  EXPECT_GE(notice->width(), twipsToPixels(8490));
+  EXPECT_LE(notice->Label2->geometry().right(), notice->width());
   EXPECT_EQ(notice->Label4->text(),
             "Step 1 - Make sure that your computer has a CD or DVD Burner Drive Installed - The Hardware");
   EXPECT_EQ(notice->Label5->text(), "Step 2 - Get Latest Version");
@@ -82,10 +85,11 @@ TEST_F(DriveDialogsTest, NoDriveNoticeShowsItsStepsAndOpensItsLinks) {
 TEST_F(DriveDialogsTest, ShowMeUncoversTheScreenshotsAndStaysAtItsHeight) {
   auto* notice = forms().loadAs<FormNoDriveDetected>("FormNoDriveDetected");
   notice->show();
+  const int width = notice->width();
   for (int press = 1; press <= 2; ++press) {
     QTest::mouseClick(notice->LabelShowMe, Qt::LeftButton);
     EXPECT_EQ(notice->height(), twipsToPixels(9200)) << "press " << press;
-    EXPECT_EQ(notice->width(), twipsToPixels(8490));
+    EXPECT_EQ(notice->width(), width);
   }
   EXPECT_LE(notice->Picture4->geometry().bottom(), notice->height());
 }
@@ -106,7 +110,8 @@ TEST_F(DriveDialogsTest, LoadingDriveDataIsABorderlessWaitBox) {
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_EQ(box->windowTitle(), "Please wait... loading drive data");
-  EXPECT_EQ(box->size(), QSize(twipsToPixels(5835), twipsToPixels(1455)));
+  EXPECT_EQ(box->height(), twipsToPixels(1455));
+  EXPECT_GE(box->width(), twipsToPixels(5835));
   EXPECT_EQ(box->cursor().shape(), Qt::WaitCursor);
   EXPECT_EQ(box->Label1->text(), "Please wait... loading drive data");
   EXPECT_TRUE(box->Label1->font().bold());
