@@ -98,11 +98,11 @@ std::optional<Need> needOf(const QWidget* widget) {
   return std::nullopt;
 }
 
-// Whether any part of the widget lies inside its window: a panel placed below
-// the window's first height (uncovered later) is not shown yet.
-bool insideItsWindow(const QWidget* widget) {
+// A panel placed below the window's first height (uncovered later, as the
+// no-drive notice's screenshots) is not shown yet; anything else is.
+bool belowItsWindow(const QWidget* widget) {
   const QWidget* window = widget->window();
-  return window->rect().intersects(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+  return widget->mapTo(window, QPoint(0, 0)).y() >= window->height();
 }
 
 // The widget the text is drawn inside of, up to the window, unless a scroll
@@ -181,7 +181,7 @@ QStringList cutTexts(QWidget* window) {
   QList<QWidget*> widgets = window->findChildren<QWidget*>();
   widgets.prepend(window);
   for (const QWidget* widget : widgets) {
-    if (!widget->isVisible() || !insideItsWindow(widget)) continue;
+    if (!widget->isVisible() || belowItsWindow(widget)) continue;
     if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
       checkHeader(header, cut);
       continue;

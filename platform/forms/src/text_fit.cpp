@@ -37,6 +37,8 @@ bool onTheSameRow(const QRect& a, const QRect& b) { return a.top() < b.bottom() 
 // Grows one control to its text and pushes the controls to its right on its
 // row along, as far as they would come closer than they were.
 void fitControl(QWidget* control) {
+  // A hidden control is placed when it is shown; until then it holds no room.
+  if (control->isHidden()) return;
   const QSize need = textSizeNeeded(control);
   if (!need.isValid()) return;
   const QRect old = control->geometry();
@@ -47,7 +49,9 @@ void fitControl(QWidget* control) {
   const int newRight = old.left() + width;
   for (QObject* object : control->parentWidget()->children()) {
     auto* sibling = qobject_cast<QWidget*>(object);
-    if (!sibling || sibling == control || sibling->isWindow() || placedByLayout(sibling)) continue;
+    if (!sibling || sibling == control || sibling->isWindow() || sibling->isHidden() || placedByLayout(sibling)) {
+      continue;
+    }
     const QRect other = sibling->geometry();
     if (other.left() < old.left() + old.width() || !onTheSameRow(old, other)) continue;
     const int gap = std::min(other.left() - (old.left() + old.width()), 6);
