@@ -200,7 +200,13 @@ QStringList cutTexts(QWidget* window) {
                      .arg(need->has.width())
                      .arg(need->has.height()));
     } else if (reachesOutOfItsParent(widget, need->needed.width())) {
-      cut.append(QStringLiteral("%1 \"%2\": reaches out of the window it sits in").arg(pathOf(widget), need->text));
+      const QRect at(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+      cut.append(QStringLiteral("%1 \"%2\": reaches out of the window it sits in (at %3,%4 %5 wide, in %6 wide)")
+                     .arg(pathOf(widget), need->text)
+                     .arg(at.x())
+                     .arg(at.y())
+                     .arg(at.width())
+                     .arg(widget->parentWidget()->width()));
     }
   }
   return cut;

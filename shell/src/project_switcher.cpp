@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QToolBar>
 
 namespace vantiro::shell {
@@ -136,7 +137,10 @@ void ProjectSwitcher::showChild(forms::Form* form) {
 
 void ProjectSwitcher::tileChildren(bool byViewHorizontal) {
   const bool horizontal = byViewHorizontal && main_.menuItem("mnuViewHorizontal")->isChecked();
-  forms::tileSubWindows(*main_.mdiArea_, horizontal ? forms::TileDirection::Horizontal : forms::TileDirection::Vertical);
+  const auto direction = horizontal ? forms::TileDirection::Horizontal : forms::TileDirection::Vertical;
+  forms::tileSubWindows(*main_.mdiArea_, direction);
+  // Once the windows are shown and have taken the width their texts need.
+  QTimer::singleShot(0, main_.mdiArea_, [area = main_.mdiArea_, direction] { forms::tileSubWindows(*area, direction); });
 }
 
 void ProjectSwitcher::forceFileNames(const QString& caption) {

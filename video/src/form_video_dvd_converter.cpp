@@ -294,6 +294,7 @@ void FormVideoDVDConverter::placeControls() {
   int left = tw(120);
   for (QWidget* widget : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(ComboOutputType),
                           static_cast<QWidget*>(LabelMoreInfo), static_cast<QWidget*>(CheckSettings)}) {
+    widget->ensurePolished();  // the link's style sheet counts in its width before the first show
     const QSize hint = widget->sizeHint();
     widget->setGeometry(left, top + (tw(330) - hint.height()) / 2, hint.width(), hint.height());
     left += hint.width() + gap;

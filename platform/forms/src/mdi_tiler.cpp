@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -67,9 +68,15 @@ void tileSubWindows(QMdiArea& area, TileDirection direction) {
       continue;
     }
     const bool stacked = direction == TileDirection::Horizontal;
-    const int frame = stacked ? window->height() - form->height() : window->width() - form->width();
+    // The frame around the form (title bar and borders), known before the
+    // form has been laid out in it.
+    const QMargins margins = window->contentsMargins();
+    const int border = 2 * window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const int frame = stacked ? std::max(margins.top() + margins.bottom(), border + title)
+                              : std::max(margins.left() + margins.right(), border);
     const int minimum = stacked ? form->minimumHeight() : form->minimumWidth();
-    minimums.append(minimum > 0 ? minimum + std::max(frame, 0) : 0);
+    minimums.append(minimum > 0 ? minimum + frame : 0);
   }
   const QList<QRect> rects = tileRects(space, minimums, direction);
   for (qsizetype i = 0; i < rects.size(); ++i) {
