@@ -2,6 +2,7 @@
 
 #include "burn_source.h"
 #include "simulated_medium.h"
+#include "write_behind.h"
 
 #include <libburn/libburn.h>
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -54,9 +56,10 @@ OperationStatus::Phase phaseOf(burn_drive_status status) {
 
 // Waits for libburn's running job, reporting its status every poll interval;
 // a callback that answers false cancels the job (once). The end is looked for
-// ten times as often, so the caller learns of it soon. True when the callback
-// never answered false.
-bool pollUntilIdle(burn_drive* drive, const StatusCallback& callback, OperationStatus::Phase fallback) {
+// ten times as often, so the caller learns of it soon, and each look is
+// passed to `looked`. True when the callback never answered false.
+bool pollUntilIdle(burn_drive* drive, const StatusCallback& callback, OperationStatus::Phase fallback,
+                   const std::function<void(const burn_progress&)>& looked = {}) {
   bool cancelled = false;
   burn_progress progress{};
   while (burn_drive_get_status(drive, nullptr) == BURN_DRIVE_SPAWNING) std::this_thread::sleep_for(kPollInterval / 10);
@@ -64,6 +67,7 @@ bool pollUntilIdle(burn_drive* drive, const StatusCallback& callback, OperationS
   for (;;) {
     const burn_drive_status status = burn_drive_get_status(drive, &progress);
     if (status == BURN_DRIVE_IDLE) break;
+    if (looked) looked(progress);
     const auto now = std::chrono::steady_clock::now();
     if (now >= nextReport) {
       nextReport = now + kPollInterval;
@@ -516,7 +520,17 @@ bool BurnDrive::runDisc(burn_write_opts* opts, burn_disc* disc, bool audio, std:
     }
     break;
   }
-  const bool uncancelled = pollUntilIdle(d, status, OperationStatus::Phase::Writing);
+  bool uncancelled = false;
+  if (entry_.kind == core::DriveKind::StdioFile && !options.simulate) {
+    // libburn writes a file drive from its start byte on, in order.
+    WriteBehind behind(entry_.path);
+    const std::int64_t startByte = std::max<std::int64_t>(startBlock, 0) * kBlock;
+    uncancelled = pollUntilIdle(d, status, OperationStatus::Phase::Writing, [&](const burn_progress& progress) {
+      behind.written(startByte + static_cast<std::int64_t>(progress.buffered_bytes));
+    });
+  } else {
+    uncancelled = pollUntilIdle(d, status, OperationStatus::Phase::Writing);
+  }
   const bool wroteWell = burn_drive_wrote_well(d) == 1;
   if (closeSources) closeSources();
 

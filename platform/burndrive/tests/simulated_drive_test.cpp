@@ -109,6 +109,30 @@ TEST(SimulatedMedium, SessionsFollowOneAnotherAndTheRecordKeepsTheState) {
   EXPECT_EQ(other->medium().state, DiscState::Blank);
 }
 
+// Sessions larger than what the writer keeps to itself are handed on to the
+// disk while they are written: what the file holds at the end is still
+// every block, the first session's and the appended one's at its start.
+TEST(SimulatedMedium, LargeSessionsArriveWholeWhileTheFileIsHandedOnToTheDisk) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("disc.iso");
+  const auto entry = virtualDrive("stdio:%1,media=cd-r,blocks=40000", path);
+  PatternSource first(12000, 'k');  // 24 MB
+  PatternSource second(9000, 'm');
+  std::int64_t secondStart = 0;
+  {
+    auto drive = openDrive(entry);
+    ASSERT_TRUE(drive->write({{&first}}, {}, {}, nullptr));
+    ASSERT_EQ(fileBytes(path), asBytes(first.bytes()));
+    secondStart = drive->medium().nextWritableBlock;
+    ASSERT_GE(secondStart, 12000);
+    ASSERT_TRUE(drive->write({{&second}}, {}, {}, nullptr));
+  }
+  const QByteArray written = fileBytes(path);
+  ASSERT_EQ(written.size(), (secondStart + 9000) * 2048);
+  EXPECT_EQ(written.left(12000 * 2048), asBytes(first.bytes()));
+  EXPECT_EQ(written.mid(secondStart * 2048), asBytes(second.bytes()));
+}
+
 TEST(SimulatedMedium, OverwritableMediaStayAppendableWhenClosed) {
   QTemporaryDir dir;
   const auto entry = virtualDrive("stdio:%1,media=dvd+rw", dir.filePath("disc.iso"));
