@@ -54,14 +54,14 @@ QString Compilation::pathOf(const Node& node) const {
 
 ImageItem Compilation::itemOf(const Node& node) const { return itemAt(node, pathOf(node)); }
 
-ImageItem Compilation::itemAt(const Node& node, const QString& path) {
+ImageItem Compilation::itemAt(const Node& node, const QString& path, bool dated) {
   ImageItem item;
   item.IsFolder = node.isFolder;
   item.ImagePath = path;
   item.Name = node.name;
   item.SourcePath = node.sourcePath;
   item.Size = node.size;
-  item.FileDate = node.date;
+  if (dated) item.FileDate = node.date.toDateTime();
   item.Origin = node.origin;
   return item;
 }
@@ -122,17 +122,25 @@ void Compilation::clear() {
 
 QList<ImageItem> Compilation::preOrder(const Node& node) const {
   QList<ImageItem> items;
-  appendPreOrder(node, node.parent ? pathOf(node) : QString(), items);
+  appendPreOrder(node, node.parent ? pathOf(node) : QString(), items, true);
+  return items;
+}
+
+QList<ImageItem> Compilation::allUndated() const {
+  QList<ImageItem> items;
+  appendPreOrder(root_, QString(), items, false);
   return items;
 }
 
 // Each entry's path is its folder's path and its name: nothing is walked
 // back up to the root, and the list grows in place.
-void Compilation::appendPreOrder(const Node& node, const QString& path, QList<ImageItem>& items) {
+void Compilation::appendPreOrder(const Node& node, const QString& path, QList<ImageItem>& items, bool dated) {
   for (const auto& c : children(node)) {
-    const QString childPath = path + '/' + c->name;
-    items.append(itemAt(*c, childPath));
-    if (c->isFolder) appendPreOrder(*c, childPath, items);
+    QString childPath;
+    childPath.reserve(path.size() + 1 + c->name.size());
+    childPath.append(path).append(u'/').append(c->name);
+    items.append(itemAt(*c, childPath, dated));
+    if (c->isFolder) appendPreOrder(*c, childPath, items, dated);
   }
 }
 

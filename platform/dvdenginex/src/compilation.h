@@ -20,12 +20,34 @@ namespace vantiro::dvdenginex {
 // (a listing adds in its own order, which is seldom the compilation's).
 class Compilation {
  public:
+  // A date as a node keeps it. A file's date from the disk stays the instant
+  // the file system gave until an item is handed out: making local time of
+  // it costs the C library a look at the zone file each time, which a folder
+  // of thousands of files would pay per file on adding and again on writing.
+  class Date {
+   public:
+    Date() = default;
+    Date(QDateTime date) : date_(std::move(date)) {}  // NOLINT: a node's date is set from either
+    static Date fromMSecsSinceEpoch(qint64 msecs) {
+      Date d;
+      d.msecs_ = msecs;
+      d.fromDisk_ = true;
+      return d;
+    }
+    QDateTime toDateTime() const { return fromDisk_ ? QDateTime::fromMSecsSinceEpoch(msecs_) : date_; }
+
+   private:
+    QDateTime date_;
+    qint64 msecs_ = 0;
+    bool fromDisk_ = false;
+  };
+
   struct Node {
     QString name;
     bool isFolder = false;
     QString sourcePath;
     double size = 0;
-    QDateTime date;
+    Date date;
     std::shared_ptr<const ImageOrigin> origin;  // data on another medium (opened image, imported session)
     Node* parent = nullptr;
     // Read through Compilation::children(), which puts them in name order.
@@ -54,6 +76,9 @@ class Compilation {
 
   // Every entry below node (not node itself), parents before children.
   QList<ImageItem> preOrder(const Node& node) const;
+  // Every entry, as all() gives them but without their dates: a write takes
+  // each file's date from the file itself when it lays the image out.
+  QList<ImageItem> allUndated() const;
   // Every entry below node and node itself, deepest first.
   QList<ImageItem> postOrder(const Node& node) const;
   QList<ImageItem> all() const { return preOrder(root_); }
@@ -61,8 +86,8 @@ class Compilation {
   static bool validName(const QString& name);
 
  private:
-  static ImageItem itemAt(const Node& node, const QString& path);
-  static void appendPreOrder(const Node& node, const QString& path, QList<ImageItem>& items);
+  static ImageItem itemAt(const Node& node, const QString& path, bool dated = true);
+  static void appendPreOrder(const Node& node, const QString& path, QList<ImageItem>& items, bool dated);
   Node root_;
 };
 

@@ -27,11 +27,11 @@ using Node = Compilation::Node;
 struct SourceFacts {
   QString absolutePath;
   double size = 0;
-  QDateTime modified;
+  Compilation::Date modified;
 };
 
 SourceFacts factsOf(const ScannedEntry& source) {
-  return {source.absoluteFilePath(), source.size(), source.lastModified()};
+  return {source.absoluteFilePath(), source.size(), Compilation::Date::fromMSecsSinceEpoch(source.lastModifiedMSecs())};
 }
 
 // A readable regular file (links followed), found with one stat: a listing
@@ -43,16 +43,9 @@ std::optional<SourceFacts> readableFile(const QString& path) {
       ::access(native.constData(), R_OK) != 0) {
     return std::nullopt;
   }
-  // Local time costs the C library a look at the zone file each time; the same
-  // instant gives the same date, so the last one is kept.
-  thread_local qint64 lastMsecs = 0;
-  thread_local QDateTime lastDate;
   const qint64 msecs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-  if (!lastDate.isValid() || msecs != lastMsecs) {
-    lastMsecs = msecs;
-    lastDate = QDateTime::fromMSecsSinceEpoch(msecs);
-  }
-  return SourceFacts{QFileInfo(path).absoluteFilePath(), static_cast<double>(status.st_size), lastDate};
+  return SourceFacts{QFileInfo(path).absoluteFilePath(), static_cast<double>(status.st_size),
+                     Compilation::Date::fromMSecsSinceEpoch(msecs)};
 }
 
 std::unique_ptr<Node> fileNode(const QString& name, const SourceFacts& source) {
@@ -186,7 +179,7 @@ bool ImageFolder::AddFolder(const QString& sourceFolder, const QString& imagePat
     if (entry.isDir()) {
       Node* folder = earlier && earlier->isFolder ? earlier : placeFolder(*parent, entry.fileName());
       if (folder->sourcePath.isEmpty()) folder->sourcePath = entry.absoluteFilePath();
-      folder->date = entry.lastModified();
+      folder->date = Compilation::Date::fromMSecsSinceEpoch(entry.lastModifiedMSecs());
       nodeOfFolder.insert(entry.absoluteFilePath(), folder);
       continue;
     }
@@ -276,7 +269,7 @@ DataDiscImage::~DataDiscImage() = default;
 long DataDiscImage::BlockSize() const { return kDataBlockBytes; }
 
 double DataDiscImage::RequiredBytes() const {
-  return engine_.backend().requiredBytes(compilation_->all(), settings_);
+  return engine_.backend().requiredBytes(compilation_->allUndated(), settings_);
 }
 
 QList<ImageItem> DataDiscImage::items() const { return compilation_->all(); }
@@ -287,7 +280,7 @@ bool DataDiscImage::startWrite(int target, const QString& path, DiscDevice* devi
   request.device = device ? device->index() : -1;
   request.path = path;
   request.settings = settings_;
-  request.entries = compilation_->all();
+  request.entries = compilation_->allUndated();
   return engine_.startJob(this, DVDEngineX::JobKind::Write, settings_.AutoVerify,
                           [&](std::shared_ptr<EngineEvents> events) {
                             return engine_.backend().startDataWrite(request, std::move(events));

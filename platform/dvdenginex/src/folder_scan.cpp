@@ -11,18 +11,8 @@ namespace vantiro::dvdenginex {
 
 namespace {
 
-// A file's modification time as the file dialogs show it. Converting to
-// local time asks the C library to look at the zone file each time: files
-// written together often share the instant, so the last one is kept.
-QDateTime localTimeOf(const struct stat& status) {
-  const qint64 msecs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-  thread_local qint64 lastMsecs = 0;
-  thread_local QDateTime lastDate;
-  if (!lastDate.isValid() || msecs != lastMsecs) {
-    lastMsecs = msecs;
-    lastDate = QDateTime::fromMSecsSinceEpoch(msecs);
-  }
-  return lastDate;
+qint64 modifiedMSecsOf(const struct stat& status) {
+  return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
 }
 
 // Walks a folder with readdir and one fstatat per entry, relative to the
@@ -42,7 +32,7 @@ void scanInto(const QString& folder, QList<ScannedEntry>& out) {
     const bool isDir = S_ISDIR(status.st_mode);
     if (!isDir && !S_ISREG(status.st_mode)) continue;
     out.append(ScannedEntry(folder, QFile::decodeName(d->d_name), isDir, static_cast<double>(status.st_size),
-                            localTimeOf(status)));
+                            modifiedMSecsOf(status)));
     if (isDir) subfolders.append(out.back().absoluteFilePath());
   }
   ::closedir(dir);  // before going down: a deep tree keeps one folder open at a time
@@ -51,13 +41,13 @@ void scanInto(const QString& folder, QList<ScannedEntry>& out) {
 
 }  // namespace
 
-ScannedEntry::ScannedEntry(QString folder, QString name, bool isDir, double size, QDateTime modified)
+ScannedEntry::ScannedEntry(QString folder, QString name, bool isDir, double size, qint64 modifiedMSecs)
     : folder_(std::move(folder)),
       name_(std::move(name)),
       path_(folder_.endsWith('/') ? folder_ + name_ : folder_ + '/' + name_),
       isDir_(isDir),
       size_(size),
-      modified_(std::move(modified)) {}
+      modified_(modifiedMSecs) {}
 
 QList<ScannedEntry> scanFolder(const QString& folder) {
   QList<ScannedEntry> entries;

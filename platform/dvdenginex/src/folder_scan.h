@@ -10,14 +10,16 @@ namespace vantiro::dvdenginex {
 // compilation keeps of it, learned from one status call.
 class ScannedEntry {
  public:
-  ScannedEntry(QString folder, QString name, bool isDir, double size, QDateTime modified);
+  ScannedEntry(QString folder, QString name, bool isDir, double size, qint64 modifiedMSecs);
 
   QString absoluteFilePath() const { return path_; }
   QString absolutePath() const { return folder_; }  // the folder holding it
   QString fileName() const { return name_; }
   bool isDir() const { return isDir_; }
   double size() const { return size_; }
-  QDateTime lastModified() const { return modified_; }
+  // Milliseconds since the epoch: local time is made of it only when shown.
+  qint64 lastModifiedMSecs() const { return modified_; }
+  QDateTime lastModified() const { return QDateTime::fromMSecsSinceEpoch(modified_); }
 
  private:
   QString folder_;
@@ -25,7 +27,7 @@ class ScannedEntry {
   QString path_;
   bool isDir_;
   double size_;
-  QDateTime modified_;
+  qint64 modified_;
 };
 
 // Everything below folder (an absolute path), hidden entries too, sorted by

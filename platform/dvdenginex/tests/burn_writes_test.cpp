@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <ctime>
+#include <functional>
 
 namespace vantiro::dvdenginex {
 namespace {
@@ -191,6 +192,53 @@ TEST_F(BurnWrites, AnImageLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
   EXPECT_FALSE(engine->isJobRunning());
   EXPECT_FALSE(QFileInfo::exists(disc));
   EXPECT_TRUE(log->starting("Progress").isEmpty());
+}
+
+// A file is looked at again when the image is laid out: one changed since it
+// was added is written as it is now, and one gone (or no longer a file)
+// fails the job before the medium is touched.
+TEST_F(BurnWrites, FilesChangedAfterTheyWereAddedAreWrittenAsTheyAreNowOrRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString& tree)> change;
+    bool written;
+  };
+  const Case cases[] = {
+      {"grown", [](const QString& tree) { writeFile(tree + "/plain.txt", QByteArray(9000, 'g')); }, true},
+      {"emptied", [](const QString& tree) { writeFile(tree + "/Deep/Deeper/Deepest/bottom.bin", {}); }, true},
+      {"removed", [](const QString& tree) { QFile::remove(tree + "/UPPER.TXT"); }, false},
+      {"folder removed", [](const QString& tree) { QDir(tree + "/Deep").removeRecursively(); }, false},
+      {"now a folder",
+       [](const QString& tree) {
+         QFile::remove(tree + "/plain.txt");
+         QDir().mkpath(tree + "/plain.txt");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString tree = path(QString("tree-%1").arg(c.name));
+    const QString disc = path(QString("disc-%1.iso").arg(c.name));
+    makeAwkwardTree(tree);
+    start(QString("stdio:%1,media=dvd+r").arg(disc));
+    DataDiscImage* image = compile(tree, 3, 2);
+    c.change(tree);
+    const bool started = image->WriteDisc(engine->Device(0));
+    if (started) {
+      ASSERT_TRUE(waitForJobEnd(*engine, 60000));
+    }
+    QString out;
+    if (c.written) {
+      ASSERT_TRUE(started);
+      ASSERT_EQ(finalLine(), "Progress 100 1 100 9") << log->lines.join('\n').toStdString();
+      const QString into = path(QString("x-%1").arg(c.name));
+      ASSERT_EQ(run("7z", {"x", "-y", "-o" + into, disc}, &out), 0) << out.toStdString();
+      EXPECT_EQ(run("diff", {"-r", tree, into}, &out), 0) << out.toStdString();
+      continue;
+    }
+    EXPECT_EQ(log->starting("ErrorOccurred").size(), 1) << log->lines.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(disc) && QFileInfo(disc).size() > 0);
+  }
 }
 
 TEST_F(BurnWrites, ASessionIsAppendedAfterAnEarlierOneOfAnotherWriter) {

@@ -86,6 +86,13 @@ TEST_F(DataCompilation, EventItemsCarryNamesParentsSourcesAndDates) {
   EXPECT_FALSE(listed[0].IsFolder);
   EXPECT_EQ(listed[0].SourcePath, QFileInfo(music + "/live/c.mp3").absoluteFilePath());
   EXPECT_EQ(listed[0].FileDate, QFileInfo(music + "/live/c.mp3").lastModified());
+  // Dates read from the disk are local time, as the file dialogs show them;
+  // a folder of the disk carries its own.
+  EXPECT_EQ(listed[0].FileDate.timeSpec(), Qt::LocalTime);
+  EXPECT_EQ(added[1].FileDate, QFileInfo(music + "/live").lastModified());
+  for (const ImageItem& item : image->items()) {
+    EXPECT_TRUE(item.FileDate.isValid()) << item.ImagePath.toStdString();
+  }
 }
 
 TEST_F(DataCompilation, AddFileCreatesMissingFoldersAndRefusesWhatCannotBeAdded) {

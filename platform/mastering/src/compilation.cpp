@@ -143,7 +143,10 @@ Entry& Compilation::addSymlink(std::string_view imagePath, std::string target) {
 }
 
 Entry& Compilation::addFile(std::string_view imagePath, const std::string& diskPath) {
-  const struct stat st = statOrThrow(diskPath, true);
+  return addFile(imagePath, diskPath, statOrThrow(diskPath, true));
+}
+
+Entry& Compilation::addFile(std::string_view imagePath, const std::string& diskPath, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) throw MasteringError(ErrorKind::SourceFile, "Not a regular file", diskPath);
   Entry& file = addFileFromImage(imagePath, static_cast<std::uint64_t>(st.st_size), st.st_mtime, nullptr, {});
   file.source.diskPath = diskPath;

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct stat;
+
 namespace vantiro::mastering {
 
 // A run of bytes on a medium: its first block, its length in bytes and where
@@ -107,6 +109,8 @@ class Compilation {
 
   // Folders on the way are created. An existing file at the path is replaced.
   Entry& addFile(std::string_view imagePath, const std::string& diskPath);
+  // The same, with the file's status (links followed) already looked up.
+  Entry& addFile(std::string_view imagePath, const std::string& diskPath, const struct stat& status);
   Entry& addFileFromImage(std::string_view imagePath, std::uint64_t size, std::time_t modified,
                           std::shared_ptr<BlockReader> medium, std::vector<Extent> extents);
   // A symbolic link to target (not empty), recorded only where the image
