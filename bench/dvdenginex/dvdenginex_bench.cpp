@@ -183,6 +183,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
 
+  // Both sides read the tree from the page cache. The tree is read once
+  // before the rounds: a tree that sat idle may have been partly evicted, and
+  // the first side to run would pay for the disk reads alone.
+  spawnAndWait({"xargs", "-0", "-a", list, "cat"}, "/dev/null");
+
   std::printf("load before: %s\n", vantiro::bench::loadAverage().c_str());
   for (int round = 0; round < rounds; ++round) {
     // Alternate the order, so neither side always follows the other.
