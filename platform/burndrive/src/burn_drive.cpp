@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -520,17 +521,15 @@ bool BurnDrive::runDisc(burn_write_opts* opts, burn_disc* disc, bool audio, std:
     }
     break;
   }
-  bool uncancelled = false;
-  if (entry_.kind == core::DriveKind::StdioFile && !options.simulate) {
-    // libburn writes a file drive from its start byte on, in order.
-    WriteBehind behind(entry_.path);
-    const std::int64_t startByte = std::max<std::int64_t>(startBlock, 0) * kBlock;
-    uncancelled = pollUntilIdle(d, status, OperationStatus::Phase::Writing, [&](const burn_progress& progress) {
-      behind.written(startByte + static_cast<std::int64_t>(progress.buffered_bytes));
-    });
-  } else {
-    uncancelled = pollUntilIdle(d, status, OperationStatus::Phase::Writing);
-  }
+  // libburn writes a file drive from its start byte on, in order.
+  std::optional<WriteBehind> behind;
+  if (entry_.kind == core::DriveKind::StdioFile && !options.simulate) behind.emplace(entry_.path);
+  const std::int64_t startByte = std::max<std::int64_t>(startBlock, 0) * kBlock;
+  const bool uncancelled =
+      pollUntilIdle(d, status, OperationStatus::Phase::Writing, [&](const burn_progress& progress) {
+        if (behind) behind->written(startByte + static_cast<std::int64_t>(progress.buffered_bytes));
+      });
+  behind.reset();
   const bool wroteWell = burn_drive_wrote_well(d) == 1;
   if (closeSources) closeSources();
 

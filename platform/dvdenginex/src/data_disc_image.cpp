@@ -43,9 +43,8 @@ std::optional<SourceFacts> readableFile(const QString& path) {
       ::access(native.constData(), R_OK) != 0) {
     return std::nullopt;
   }
-  const qint64 msecs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
   return SourceFacts{QFileInfo(path).absoluteFilePath(), static_cast<double>(status.st_size),
-                     Compilation::Date::fromMSecsSinceEpoch(msecs)};
+                     Compilation::Date::fromMSecsSinceEpoch(modifiedMSecsOf(status))};
 }
 
 std::unique_ptr<Node> fileNode(const QString& name, const SourceFacts& source) {
@@ -71,6 +70,22 @@ std::unique_ptr<Node> folderNode(const QString& name, const QDateTime& date) {
 // a folder "Docs". Nothing already there is replaced or merged into.
 QString freeName(Compilation& tree, Node& folder, const QString& name, const QDateTime& when) {
   return uniqueImageName(name, when, [&](const QString& n) { return tree.child(folder, n) != nullptr; });
+}
+
+// The folder `name` in `parent` for an add that has made the folders in
+// `made` so far: a folder that was there before the add is merged into; a
+// file of the name, or a twin this add made (differing in letter case),
+// leaves it a new folder under a unique name, which joins `made` and whose
+// item joins `created`.
+Node& placeFolder(Compilation& tree, Node& parent, const QString& name, const QDateTime& now,
+                  QSet<const Node*>& made, QList<ImageItem>& created) {
+  Node* folder = tree.child(parent, name);
+  if (!folder || !folder->isFolder || made.contains(folder)) {
+    folder = &tree.insert(parent, folderNode(freeName(tree, parent, name, now), now));
+    made.insert(folder);
+    created.append(tree.itemOf(*folder));
+  }
+  return *folder;
 }
 
 void setFileSource(Node& node, const SourceFacts& source) {
@@ -139,15 +154,6 @@ bool ImageFolder::AddFolder(const QString& sourceFolder, const QString& imagePat
   // them (a twin differing in letter case is a folder of its own), while it
   // does merge into a folder the compilation held before.
   QSet<const Node*> made;
-  const auto placeFolder = [&](Node& parent, const QString& name) {
-    Node* folder = tree.child(parent, name);
-    if (!folder || !folder->isFolder || made.contains(folder)) {
-      folder = &tree.insert(parent, folderNode(freeName(tree, parent, name, now), now));
-      made.insert(folder);
-      created.append(tree.itemOf(*folder));
-    }
-    return folder;
-  };
   // In a folder that was there before, what an earlier add of the same disk
   // folder put there, by source: adding it again brings that up to date
   // instead of doubling it, whatever names its entries took.
@@ -166,7 +172,7 @@ bool ImageFolder::AddFolder(const QString& sourceFolder, const QString& imagePat
   Node* top = tree.ensureFolder(imageParentPath(path), &created);
   if (!top) return false;
   if (path != kImageRoot) {
-    top = placeFolder(*top, imageName(path));
+    top = &placeFolder(tree, *top, imageName(path), now, made, created);
     if (top->sourcePath.isEmpty()) top->sourcePath = source.absoluteFilePath();
   }
 
@@ -177,7 +183,8 @@ bool ImageFolder::AddFolder(const QString& sourceFolder, const QString& imagePat
     if (!parent) continue;
     Node* earlier = addedBefore(*parent, entry.absoluteFilePath());
     if (entry.isDir()) {
-      Node* folder = earlier && earlier->isFolder ? earlier : placeFolder(*parent, entry.fileName());
+      Node* folder =
+          earlier && earlier->isFolder ? earlier : &placeFolder(tree, *parent, entry.fileName(), now, made, created);
       if (folder->sourcePath.isEmpty()) folder->sourcePath = entry.absoluteFilePath();
       folder->date = Compilation::Date::fromMSecsSinceEpoch(entry.lastModifiedMSecs());
       nodeOfFolder.insert(entry.absoluteFilePath(), folder);
@@ -324,16 +331,11 @@ bool DataDiscImage::addContents(const ImageContents& contents) {
     Node* folder = placed.value(imageParentPath(path));
     if (!folder) folder = tree.ensureFolder(imageParentPath(path), &created);
     if (!folder) continue;
-    Node* existing = tree.child(*folder, name);
     if (entry.IsFolder) {
-      if (!existing || !existing->isFolder || made.contains(existing)) {
-        existing = &tree.insert(*folder, folderNode(freeName(tree, *folder, name, now), now));
-        made.insert(existing);
-        created.append(tree.itemOf(*existing));
-      }
-      placed.insert(path, existing);
+      placed.insert(path, &placeFolder(tree, *folder, name, now, made, created));
       continue;
     }
+    Node* existing = tree.child(*folder, name);
     if (!existing || existing->isFolder || existing->name != name) {
       auto node = std::make_unique<Node>();
       node->name = freeName(tree, *folder, name, now);

@@ -9,11 +9,11 @@
 
 namespace vantiro::dvdenginex {
 
-namespace {
-
 qint64 modifiedMSecsOf(const struct stat& status) {
   return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
 }
+
+namespace {
 
 // Walks a folder with readdir and one fstatat per entry, relative to the
 // open folder: no path is looked up from the root again.

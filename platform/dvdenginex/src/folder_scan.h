@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+struct stat;
+
 namespace vantiro::dvdenginex {
 
 // One folder or regular file found below a folder of the disk, with what the
@@ -29,6 +31,9 @@ class ScannedEntry {
   double size_;
   qint64 modified_;
 };
+
+// A status's modification time, in milliseconds since the epoch.
+qint64 modifiedMSecsOf(const struct stat& status);
 
 // Everything below folder (an absolute path), hidden entries too, sorted by
 // path so that parents come before their children. Links to regular files

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QTreeView>
 
@@ -21,22 +22,26 @@ int pixel(const QWidget* widget, QStyle::PixelMetric metric) {
   return widget->style()->pixelMetric(metric, nullptr, widget);
 }
 
-// Whether a layout of the widget's parent places it (then the layout sizes it
-// by its text already).
-bool placedByLayout(const QWidget* widget) {
-  const QWidget* parent = widget->parentWidget();
-  if (!parent) return false;
-  QList<QLayout*> layouts = parent->findChildren<QLayout*>();
-  if (parent->layout()) layouts.append(parent->layout());
-  return std::any_of(layouts.begin(), layouts.end(),
-                     [widget](const QLayout* layout) { return layout->indexOf(widget) >= 0; });
+// The widgets of a form that a layout places (the layout sizes them by their
+// text already), gathered once per fitting: a layout manages only widgets of
+// the widget it belongs to, so every one lies within the form.
+using LaidOut = QSet<const QWidget*>;
+
+LaidOut laidOutIn(const QWidget* form) {
+  LaidOut placed;
+  for (const QLayout* layout : form->findChildren<QLayout*>()) {
+    for (int i = 0; i < layout->count(); ++i) {
+      if (const QWidget* widget = layout->itemAt(i)->widget()) placed.insert(widget);
+    }
+  }
+  return placed;
 }
 
 bool onTheSameRow(const QRect& a, const QRect& b) { return a.top() < b.bottom() && b.top() < a.bottom(); }
 
 // Grows one control to its text and pushes the controls to its right on its
 // row along, as far as they would come closer than they were.
-void fitControl(QWidget* control) {
+void fitControl(QWidget* control, const LaidOut& laidOut) {
   // A hidden control is placed when it is shown; until then it holds no room.
   if (control->isHidden()) return;
   const QSize need = textSizeNeeded(control);
@@ -49,7 +54,7 @@ void fitControl(QWidget* control) {
   const int newRight = old.left() + width;
   for (QObject* object : control->parentWidget()->children()) {
     auto* sibling = qobject_cast<QWidget*>(object);
-    if (!sibling || sibling == control || sibling->isWindow() || sibling->isHidden() || placedByLayout(sibling)) {
+    if (!sibling || sibling == control || sibling->isWindow() || sibling->isHidden() || laidOut.contains(sibling)) {
       continue;
     }
     const QRect other = sibling->geometry();
@@ -82,11 +87,11 @@ void fitColumns(QTreeView* view) {
 
 // A top-level window grows to hold its controls; what spanned its whole
 // width (banners, panels) keeps doing so.
-void growWindow(QWidget* window) {
+void growWindow(QWidget* window, const LaidOut& laidOut) {
   int right = 0;
   int margin = 16;
   for (QWidget* control : window->findChildren<QWidget*>()) {
-    if (!textSizeNeeded(control).isValid() || placedByLayout(control) || control->isHidden()) continue;
+    if (!textSizeNeeded(control).isValid() || laidOut.contains(control) || control->isHidden()) continue;
     const QPoint at = control->mapTo(window, QPoint(0, 0));
     right = std::max(right, at.x() + control->width());
     margin = std::min(margin, std::max(at.x(), 4));
@@ -102,7 +107,7 @@ void growWindow(QWidget* window) {
   }
   for (QObject* object : window->children()) {
     auto* child = qobject_cast<QWidget*>(object);
-    if (child && !child->isWindow() && !placedByLayout(child) && child->x() == 0 && child->width() == oldWidth) {
+    if (child && !child->isWindow() && !laidOut.contains(child) && child->x() == 0 && child->width() == oldWidth) {
       child->resize(width, child->height());
     }
   }
@@ -174,6 +179,7 @@ int itemWidthNeeded(const QAbstractItemView* view, const QModelIndex& index) {
 
 void fitTexts(QWidget* form) {
   if (!form) return;
+  const LaidOut laidOut = laidOutIn(form);
   QList<QWidget*> controls = form->findChildren<QWidget*>();
   // Left to right, so a pushed control is fitted where it now stands.
   std::stable_sort(controls.begin(), controls.end(),
@@ -182,11 +188,11 @@ void fitTexts(QWidget* form) {
     if (control->isWindow()) continue;
     if (auto* tree = qobject_cast<QTreeView*>(control)) {
       fitColumns(tree);
-    } else if (!placedByLayout(control)) {
-      fitControl(control);
+    } else if (!laidOut.contains(control)) {
+      fitControl(control, laidOut);
     }
   }
-  if (form->isWindow()) growWindow(form);
+  if (form->isWindow()) growWindow(form, laidOut);
 }
 
 void keepTextsFitted(QWidget* form) {

@@ -10,13 +10,21 @@
 
 namespace vantiro::testing {
 
-// The state letter of a process ('R', 'S', 'Z', ...), 0 when there is none.
-inline char processState(pid_t pid) {
+// The fields of /proc/<pid>/stat after the program's name (state, parent,
+// ...); none when there is no such process.
+inline QList<QByteArray> statFields(pid_t pid) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  if (!stat.open(QIODevice::ReadOnly)) return {};
   const QByteArray text = stat.readAll();
   const qsizetype afterName = text.lastIndexOf(')');  // the name may hold blanks
-  return afterName >= 0 && afterName + 2 < text.size() ? text.at(afterName + 2) : 0;
+  if (afterName < 0 || afterName + 2 >= text.size()) return {};
+  return text.mid(afterName + 2).split(' ');
+}
+
+// The state letter of a process ('R', 'S', 'Z', ...), 0 when there is none.
+inline char processState(pid_t pid) {
+  const QList<QByteArray> fields = statFields(pid);
+  return fields.isEmpty() || fields.first().isEmpty() ? 0 : fields.first().at(0);
 }
 
 // Gone, or only a zombie nobody has reaped yet.
@@ -33,10 +41,7 @@ inline QList<pid_t> childrenOf(pid_t parent) {
     bool isPid = false;
     const pid_t pid = entry.toInt(&isPid);
     if (!isPid) continue;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const QList<QByteArray> fields = statFields(pid);
     if (fields.size() > 1 && fields.at(0) != "Z" && fields.at(1).toInt() == parent) children.append(pid);
   }
   return children;
