@@ -49,6 +49,7 @@ constexpr const char* kRowMime = "application/x-vantiro-video-row";
 constexpr const char* kOutputName = "output.mpg";
 constexpr const char* kDvdFolder = "DVD";
 constexpr const char* kVideoTsFolder = "DVD/Video_Ts";
+constexpr const char* kKeptText = "The DVD was not burned - its folder is kept: ";
 
 int tw(int twips) { return core::twipsToPixels(twips); }
 
@@ -476,6 +477,18 @@ void FormVideoDVDConverter::cleanUpWorkFolder() {
 }
 
 void FormVideoDVDConverter::Cancel() {
+  // Inside the authoring call the engine is writing the job's folder: the
+  // build is asked to stop at its next report, and the job ends before any
+  // burn once the call has come back.
+  if (authoringBeforeBurn_) {
+    cancelAsked_ = true;
+    if (morvecast1) QMetaObject::invokeMethod(morvecast1, "CancelBuild");
+    return;
+  }
+  cancelJob();
+}
+
+void FormVideoDVDConverter::cancelJob() {
   const QPointer<FormVideoDVDConverter> self(this);
   VideoEdit1->VideoEditStop();
   burning_->endBurn();
@@ -691,6 +704,8 @@ void FormVideoDVDConverter::startMakingDVD() {
   shell::WriteLog(QStringLiteral("startMakingDVD"));
   int result = 0;
   buildRunning_ = true;
+  authoringBeforeBurn_ = true;
+  cancelAsked_ = false;
   const bool called = QMetaObject::invokeMethod(control, "BuildDVDImage", Q_RETURN_ARG(int, result));
   if (!self) {
     // The form went during the call and left the control to this frame.
@@ -698,8 +713,15 @@ void FormVideoDVDConverter::startMakingDVD() {
     return;
   }
   buildRunning_ = false;
+  authoringBeforeBurn_ = false;
   if (!called) {
     failAuthoring();
+    return;
+  }
+  if (cancelAsked_) {
+    // Stopped part-way, what the engine wrote is no DVD: it goes with the
+    // job's other files.
+    if (!flgJobEnded) cancelJob();
     return;
   }
   if (result != 1) {
@@ -716,25 +738,43 @@ void FormVideoDVDConverter::failAuthoring() {
 
 void FormVideoDVDConverter::morvecast1_TotalProcessing(double iCurrentPos, double iOverallPos) {
   (void)iCurrentPos;
-  // Raised inside the authoring call: only the bar is repainted, no events run.
   shell::BurnStatusDialog* dialog = statusDialog();
-  forms::FloatProgressBar* bar = dialog ? dialog->TotalProgress() : nullptr;
-  if (!bar) return;
-  bar->setValue(static_cast<float>(iOverallPos));
-  bar->repaint();
+  if (forms::FloatProgressBar* bar = dialog ? dialog->TotalProgress() : nullptr) {
+    bar->setValue(static_cast<float>(iOverallPos));
+    bar->repaint();
+  }
+  takeCancel();
+}
+
+void FormVideoDVDConverter::takeCancel() {
+  // The authoring runs on this thread: without this the status dialog's
+  // Cancel would wait in the queue until the burn had written the disc.
+  QCoreApplication::processEvents();
 }
 
 void FormVideoDVDConverter::morvecast1_OnCompleted() {
   if (flgJobEnded) return;
-  shell::WriteLog(QStringLiteral("Done startMakingDVD"));
   const QPointer<FormVideoDVDConverter> self(this);
+  // A Cancel pressed while the last files were written counts before the
+  // disc is touched.
+  takeCancel();
+  if (!self || flgJobEnded) return;
+  if (cancelAsked_) {
+    // The finished DVD is kept as after a refused burn.
+    const QString kept = keepAuthoredFolder();
+    if (!kept.isEmpty()) shell::WriteLog(QLatin1String(kKeptText) + kept);
+    cancelJob();
+    return;
+  }
+  authoringBeforeBurn_ = false;
+  shell::WriteLog(QStringLiteral("Done startMakingDVD"));
   const bool burned = burning_->burnDisc();
   if (!self) return;
   // The authored folder outlasts a burn that was refused or failed: it can
   // still be burned onto another disc with the Video DVD burner.
   const QString kept = burned ? QString() : keepAuthoredFolder();
   EnableForm(true);
-  if (!kept.isEmpty()) shell().setStatusText(QStringLiteral("The DVD was not burned - its folder is kept: ") + kept);
+  if (!kept.isEmpty()) shell().setStatusText(QLatin1String(kKeptText) + kept);
 }
 
 QString FormVideoDVDConverter::keepAuthoredFolder() {

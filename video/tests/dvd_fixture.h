@@ -7,8 +7,10 @@
 #include "vantiro/video/form_video_dvd_converter.h"
 #include "vantiro/videoedit/fake_video_edit.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QMouseEvent>
 
 #include <optional>
 
@@ -19,7 +21,8 @@ using videoedit::FakeVideoEdit;
 
 // The authoring control's members as the DVD maker calls them by name,
 // recorded. BuildDVDImage raises both events inside the call, as the real
-// control does, and leaves a VIDEO_TS.IFO so a burn takes the folder.
+// control does, and leaves a VIDEO_TS.IFO so a burn takes the folder; a
+// CancelBuild from a progress event stops it there with the answer 0.
 class RecordingAuthoringControl : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString OutputDir READ outputDir WRITE setOutputDir)
@@ -47,14 +50,22 @@ class RecordingAuthoringControl : public QWidget {
   }
   Q_INVOKABLE int BuildDVDImage() {
     calls.append("BuildDVDImage");
-    emit TotalProcessing(0.0, 50.0);
-    emit TotalProcessing(0.0, 100.0);
+    stopAsked_ = false;
+    for (const double overall : {50.0, 100.0}) {
+      emit TotalProcessing(0.0, overall);
+      if (stopAsked_) return 0;
+    }
     if (buildAnswer != 1) return buildAnswer;
     QFile ifo(QDir(outputDir_).filePath("VIDEO_TS.IFO"));
     if (ifo.open(QIODevice::WriteOnly)) ifo.write("DVDVIDEO-VMG");
     ifo.close();
     emit OnCompleted();
     return 1;
+  }
+
+  Q_INVOKABLE void CancelBuild() {
+    calls.append("CancelBuild");
+    stopAsked_ = true;
   }
 
   QString outputDir() const { return outputDir_; }
@@ -75,7 +86,19 @@ class RecordingAuthoringControl : public QWidget {
  private:
   QString outputDir_;
   bool autoNext_ = false;
+  bool stopAsked_ = false;
 };
+
+// A click on `button` as the window system delivers it: queued, taken only
+// where the program handles its events.
+inline void postClick(QAbstractButton* button) {
+  const QPointF centre = QRectF(button->rect()).center();
+  const QPointF global = button->mapToGlobal(centre);
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+}
 
 // The two DVD forms on the scripted conversion control, the recording
 // authoring control and the scripted burning kit.

@@ -450,7 +450,9 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     CancelThenLateCompletion,
     BurnRefused,
     BurnFails,
-    CancelWhileConverting
+    CancelWhileConverting,
+    CancelWhileAuthoring,
+    CancelAtTheHandOver
   };
   struct Case {
     const char* name;
@@ -459,18 +461,25 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     QString status;
     bool burned;
     int powerOffs;
+    bool keepsFolder = false;
   };
+  const QString keptText = "The DVD was not burned - its folder is kept: ";
   const Case cases[] = {
       {"refused start", Way::RefusedStart, {}, "Conversion Cancelled", false, 0},
       {"failure event", Way::FailureEvent, {}, "Conversion Cancelled", false, 1},
       {"build fails", Way::BuildFails, {"build dvd image failed"}, "Conversion Cancelled", false, 1},
       {"late completion", Way::CancelThenLateCompletion, {}, "Conversion Cancelled", false, 1},
       // The authored folder outlasts the refused burn, and the status names it.
-      {"burn refused", Way::BurnRefused, {"The drive is not ready - please insert a blank disc."},
-       "The DVD was not burned - its folder is kept: ", false, 0},
+      {"burn refused", Way::BurnRefused, {"The drive is not ready - please insert a blank disc."}, keptText, false, 0,
+       true},
       {"burn fails", Way::BurnFails, {"Burning operation failed! Returned error is 'The disc could not be written.'"},
-       "The DVD was not burned - its folder is kept: ", true, 1},
+       keptText, true, 1, true},
       {"cancel while converting", Way::CancelWhileConverting, {}, "Conversion Cancelled", false, 1},
+      // The click waits in the queue like the window system's: the build
+      // stops part-way, and what it wrote goes with the job.
+      {"cancel while authoring", Way::CancelWhileAuthoring, {}, "Conversion Cancelled", false, 1},
+      // Taken after the last report: the finished DVD is kept, nothing burned.
+      {"cancel at the hand-over", Way::CancelAtTheHandOver, {}, "Conversion Cancelled", false, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -520,13 +529,28 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
       case Way::CancelWhileConverting:
         forms::forms().findAs<shell::BurnStatusDialog>("BurnStatusDialogVideoDVD")->btnCancel->click();
         break;
+      case Way::CancelWhileAuthoring:
+        postClick(forms::forms().findAs<shell::BurnStatusDialog>("BurnStatusDialogVideoDVD")->btnCancel);
+        fake(form).fireCompletion();
+        break;
+      case Way::CancelAtTheHandOver: {
+        // Posted after the form's own handling of the last report.
+        const QMetaObject::Connection last =
+            QObject::connect(&control(form), &RecordingAuthoringControl::TotalProcessing, [](double, double overall) {
+              if (overall == 100.0)
+                postClick(forms::forms().findAs<shell::BurnStatusDialog>("BurnStatusDialogVideoDVD")->btnCancel);
+            });
+        fake(form).fireCompletion();
+        QObject::disconnect(last);
+        break;
+      }
     }
     EXPECT_FALSE(form->isConverting());
     EXPECT_TRUE(shell.mainVisible);
     EXPECT_EQ(forms::forms().find("BurnStatusDialogVideoDVD"), nullptr);
     EXPECT_EQ(shown(), c.messages);
-    const bool kept = c.way == Way::BurnRefused || c.way == Way::BurnFails;
-    EXPECT_EQ(shell.statusText(), kept ? c.status + work + "/DVD-1/Video_Ts" : c.status);
+    const bool kept = c.keepsFolder;
+    EXPECT_EQ(shell.statusText(), c.status == keptText ? c.status + work + "/DVD-1/Video_Ts" : c.status);
     EXPECT_EQ(kitCalls("Burn") - burnsBefore, c.burned ? 1 : 0);
     EXPECT_EQ(powerOff.requests, c.powerOffs);
     const QStringList keptTree{"DVD-1", "DVD-1/Video_Ts", "DVD-1/Video_Ts/VIDEO_TS.IFO"};
@@ -537,6 +561,10 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     if (c.way == Way::CancelThenLateCompletion || c.way == Way::RefusedStart || c.way == Way::FailureEvent ||
         c.way == Way::CancelWhileConverting) {
       EXPECT_TRUE(control(form).calls.isEmpty()) << "nothing authored";
+    }
+    if (c.way == Way::CancelWhileAuthoring) {
+      EXPECT_EQ(control(form).calls.filter(QRegularExpression("^(BuildDVDImage|CancelBuild)$")),
+                (QStringList{"BuildDVDImage", "CancelBuild"}));
     }
     // A Cancel routed while idle runs the finish steps but never powers off.
     const int before = powerOff.requests;

@@ -9,6 +9,7 @@
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/starburnx/libburn_starburnx.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QStandardPaths>
@@ -72,15 +73,19 @@ QList<Chapter> lsdvdChapters(const QString& disc, int title, int* titles = nullp
 }
 
 // Runs a step of the test when the authoring control reports progress
-// (inside its build, before the burn).
+// (inside its build, before the burn), or when it reports completion.
 class AuthoringWatch : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
   std::function<void()> onProgress;
+  std::function<void()> onCompleted;
  public slots:
   void progress(double, double) {
     if (onProgress) onProgress();
+  }
+  void completed() {
+    if (onCompleted) onCompleted();
   }
 };
 
@@ -296,6 +301,76 @@ TEST_F(DvdRealTest, ABurnRefusedAfterTheAuthoringKeepsTheAuthoredFolder) {
   forms::forms().unload(form);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(QFileInfo(kept + "/VIDEO_TS.IFO").isFile()) << "still there after the form goes";
+}
+
+// A Cancel clicked while the DVD is authored is honoured before the burn:
+// the DVD-R stays blank and the status says cancelled. Taken after the
+// build's last report, it keeps the finished DVD as a refused burn does;
+// taken during the build, it stops the engine, and the part-written folder
+// goes with the job's other files.
+TEST_F(DvdRealTest, ACancelWhileTheDvdIsAuthoredLeavesTheDiscBlank) {
+  const QString clip = work.filePath("clip.avi");
+  ASSERT_TRUE(media::makeClip(clip, {.seconds = 4.0, .size = "320x240", .rate = "25", .sound = true}));
+  const QDateTime blank = QFileInfo(dvdr()).lastModified();
+  int wholeBuild = 0;  // the reports of a build that runs to its end
+  for (const bool atTheHandOver : {true, false}) {
+    SCOPED_TRACE(atTheHandOver ? "at the hand-over" : "during the build");
+    FormVideoDVDConverter* form = maker();
+    const QString folder = work.filePath(atTheHandOver ? "work1" : "work2");
+    QDir().mkpath(folder);
+    form->txtVideoDir->setText(folder);
+    form->dropFiles({clip});
+    prompts.clear();
+    int reports = 0;
+    bool clicked = false;
+    auto* watch = new AuthoringWatch(form);
+    watch->onProgress = [&] {
+      if (++reports > 1 || atTheHandOver) return;
+      clicked = true;
+      postClick(forms::forms().findAs<shell::BurnStatusDialog>("BurnStatusDialogVideoDVD")->btnCancel);
+    };
+    QObject::connect(form->morvecast1, SIGNAL(TotalProcessing(double, double)), watch,
+                     SLOT(progress(double, double)), Qt::DirectConnection);
+    if (atTheHandOver) {
+      // The click lands after the build's last report: posted from the
+      // completion event, ahead of the form's own handling of it.
+      QObject::disconnect(form->morvecast1, SIGNAL(OnCompleted()), form, SLOT(morvecast1_OnCompleted()));
+      QObject::connect(form->morvecast1, SIGNAL(OnCompleted()), watch, SLOT(completed()), Qt::DirectConnection);
+      QObject::connect(form->morvecast1, SIGNAL(OnCompleted()), form, SLOT(morvecast1_OnCompleted()),
+                       Qt::DirectConnection);
+      watch->onCompleted = [&] {
+        clicked = true;
+        postClick(forms::forms().findAs<shell::BurnStatusDialog>("BurnStatusDialogVideoDVD")->btnCancel);
+      };
+    }
+    form->Convert();
+    ASSERT_TRUE(form->isConverting()) << shown().join('|').toStdString();
+    ASSERT_TRUE(waitIdle(form));
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+    EXPECT_EQ(shell.statusText(), "Conversion Cancelled");
+    EXPECT_EQ(QFileInfo(dvdr()).size(), 0);
+    EXPECT_EQ(QFileInfo(dvdr()).lastModified(), blank);
+    EXPECT_LT(logLines().indexOf(QRegularExpression(".*burnDisc$")), 0) << "no burn began";
+    EXPECT_FALSE(QFileInfo::exists(folder + "/output.mpg"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/DVD"));
+    const QString kept = folder + "/DVD-1/Video_Ts";
+    if (atTheHandOver) {
+      wholeBuild = reports;
+      const QString keptLine = "The DVD was not burned - its folder is kept: " + kept;
+      EXPECT_GE(logLines().indexOf(QRegularExpression(".*" + QRegularExpression::escape(keptLine) + "$")), 0);
+      int titles = 0;
+      const QList<Chapter> chapters = lsdvdChapters(kept, 1, &titles);
+      EXPECT_EQ(titles, 1);
+      ASSERT_FALSE(chapters.isEmpty());
+      EXPECT_NEAR(chapters.last().start + chapters.last().length, 4.0, 0.6);
+    } else {
+      EXPECT_LT(reports, wholeBuild) << "the engine stopped part-way";
+      EXPECT_EQ(tree(folder), QStringList{});
+    }
+    forms::forms().unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // The Video DVD burner with the real kit: a dvdauthor folder, once named

@@ -121,6 +121,12 @@ class FormVideoDVDConverter : public VideoListForm {
   bool writeOutputSettings();
   void failConversionStart();
   void failAuthoring();
+  // What Cancel does once no authoring call is under way: stops the
+  // conversion, runs the burn's finish steps and returns the form to idle.
+  void cancelJob();
+  // Handles pending events, so that a Cancel from the status dialog reaches
+  // the job while it runs inside the authoring call.
+  void takeCancel();
   void cleanUpWorkFolder();
   // An upper estimate of the blocks the DVD of the listed clips takes.
   qint64 estimatedDiscBlocks() const;
@@ -135,6 +141,10 @@ class FormVideoDVDConverter : public VideoListForm {
   QList<double> mClipDurations;
   qint16 mStretchMode = 0;
   bool buildRunning_ = false;
+  // From the authoring call until the hand-over to the burn: a Cancel then
+  // only asks the build to stop (cancelAsked_), and the job ends after it.
+  bool authoringBeforeBurn_ = false;
+  bool cancelAsked_ = false;
   QPoint dragStart_;
 };
 
