@@ -32,7 +32,9 @@ bool registerShippedAuthoringControl();
 // folder with a chapter at each clip from it, and burns that folder with the
 // burning core. The stages nest: the authoring runs inside the conversion's
 // completion event, the burn inside the authoring control's completion
-// event; each step checks afterwards that the form is still there.
+// event; each step checks afterwards that the form is still there. The
+// status dialog's Cancel is taken during the authoring too, and ends the job
+// before anything is burned.
 class FormVideoDVDConverter : public VideoListForm {
   Q_OBJECT
  public:
