@@ -33,9 +33,6 @@ struct ButtonSchemes {
 
 // Overall percent, step percent, message; a non-zero answer cancels.
 using BuildProgressFn = int (*)(double overallPercent, double stepPercent, const char16_t* message);
-// Build's answer when the progress callback stopped it (0 is done, negative
-// a failure).
-inline constexpr int kBuildCancelled = 1;
 
 class AuthoringEngine {
  public:

@@ -149,7 +149,6 @@ int CmorvecastCtrl::applyChapterLists() {
 
 int CmorvecastCtrl::BuildDVDImage() {
   g_currentControl = this;
-  stopAsked_ = false;
   // Cleared on every way out, so no event can reach a control after its build.
   struct ClearCurrent {
     ~ClearCurrent() { g_currentControl = nullptr; }
@@ -160,19 +159,13 @@ int CmorvecastCtrl::BuildDVDImage() {
   // 1 or 0: an automation true (-1) would read as off in the engine.
   engine_->SetAutoNextTitle(autoNext_ ? 1 : 0);
   if (const int refused = applyChapterLists(); refused < 0) return refused;
-  const int built = engine_->Build(&CmorvecastCtrl::BuildProgressCallback);
-  if (built < 0) return -1;
-  if (built == morvecast::kBuildCancelled) return 0;
+  if (engine_->Build(&CmorvecastCtrl::BuildProgressCallback) < 0) return -1;
   emit OnCompleted();
   return 1;
 }
 
-void CmorvecastCtrl::CancelBuild() {
-  if (g_currentControl == this) stopAsked_ = true;
-}
-
 int CmorvecastCtrl::BuildProgressCallback(double overallPercent, double stepPercent, const char16_t*) {
   if (g_currentControl) emit g_currentControl->TotalProcessing(stepPercent, overallPercent);
-  // A handler's CancelBuild stops the build at this report.
-  return g_currentControl && g_currentControl->stopAsked_ ? 1 : 0;
+  // Never cancels.
+  return 0;
 }

@@ -56,7 +56,6 @@ class CmorvecastCtrl : public vantiro::automation::AutomationControl {
   Q_CLASSINFO("DispId:AddTitleChapter", "17")
   Q_CLASSINFO("DispId:AddMainMenuBitmapButton", "18")
   Q_CLASSINFO("DispId:BuildDVDImage", "19")
-  Q_CLASSINFO("DispId:CancelBuild", "20")
   Q_CLASSINFO("DispId:AboutBox", "-552")
   Q_CLASSINFO("Help:AddMainMenu", "method AddMainMenu")
   Q_CLASSINFO("Help:AddTitle", "method AddTitle")
@@ -73,7 +72,6 @@ class CmorvecastCtrl : public vantiro::automation::AutomationControl {
   Q_CLASSINFO("Help:AddTitleChapter", "method AddTitleChapter")
   Q_CLASSINFO("Help:AddMainMenuBitmapButton", "method AddMainMenuBitmapButton")
   Q_CLASSINFO("Help:BuildDVDImage", "method BuildDVDImage")
-  Q_CLASSINFO("Help:CancelBuild", "method CancelBuild")
   // Events.
   Q_CLASSINFO("EventDispId:TotalProcessing", "1")
   Q_CLASSINFO("EventDispId:OnCompleted", "2")
@@ -102,13 +100,7 @@ class CmorvecastCtrl : public vantiro::automation::AutomationControl {
   Q_INVOKABLE void RemoveAllTitleChapter();
   Q_INVOKABLE int AddTitleChapter(short iTitleIndex, float fChapterStartTime);
   Q_INVOKABLE bool AddMainMenuBitmapButton(const QString& strBmpFile, int iLeft, int iTop, short iJumpTitleNo);
-  // 1 built (OnCompleted fired), 0 stopped by CancelBuild (no OnCompleted;
-  // the files written so far remain), negative a failure.
   Q_INVOKABLE int BuildDVDImage();
-  // Asked from a TotalProcessing handler: the running build stops at the
-  // engine's next progress report. Outside a build of this control it does
-  // nothing.
-  Q_INVOKABLE void CancelBuild();
   Q_INVOKABLE void AboutBox();
 
   QString outputDir() const { return outputDir_; }
@@ -150,5 +142,4 @@ class CmorvecastCtrl : public vantiro::automation::AutomationControl {
   morvecast::ButtonSchemes schemes_;
   bool autoNext_ = true;
   QString outputDir_;
-  bool stopAsked_ = false;  // CancelBuild during the running build
 };

@@ -48,30 +48,6 @@ TEST_F(MorvecastEventsTest, EngineFailureFiresNoCompletion) {
   EXPECT_EQ(CmorvecastCtrl::currentControl(), nullptr);
 }
 
-// CancelBuild from a progress handler stops the build at that report: no
-// completion, answer 0. The next build runs whole; a CancelBuild between
-// builds does not carry over.
-TEST_F(MorvecastEventsTest, CancelBuildFromAProgressHandlerStopsTheBuild) {
-  engine_->progress = {{0.0, 0.0}, {30.0, 60.0}, {60.0, 20.0}, {100.0, 100.0}};
-  int reports = 0;
-  int cancelAt = 2;
-  QObject::connect(control_.get(), &CmorvecastCtrl::TotalProcessing, [&] {
-    if (++reports == cancelAt) control_->CancelBuild();
-  });
-  QSignalSpy completed(control_.get(), &CmorvecastCtrl::OnCompleted);
-  EXPECT_EQ(build(), 0);
-  EXPECT_EQ(reports, 2);
-  EXPECT_EQ(completed.size(), 0);
-  EXPECT_EQ(CmorvecastCtrl::currentControl(), nullptr);
-
-  control_->CancelBuild();
-  reports = 0;
-  cancelAt = 0;
-  EXPECT_EQ(build(), 1);
-  EXPECT_EQ(reports, 4);
-  EXPECT_EQ(completed.size(), 1);
-}
-
 TEST_F(MorvecastEventsTest, NoTitleFiresNothing) {
   control_->ClearAll();
   QSignalSpy completed(control_.get(), &CmorvecastCtrl::OnCompleted);

@@ -191,7 +191,6 @@ TEST_F(MorvecastMembersTest, TypeLibraryNumbersEveryMember) {
                  {u"AddTitleChapter", 17},
                  {u"AddMainMenuBitmapButton", 18},
                  {u"BuildDVDImage", 19},
-                 {u"CancelBuild", 20},
                  {u"AboutBox", -552}};
   for (const auto& m : members) {
     const QString name = QString::fromUtf16(m.name);

@@ -477,12 +477,11 @@ void FormVideoDVDConverter::cleanUpWorkFolder() {
 }
 
 void FormVideoDVDConverter::Cancel() {
-  // Inside the authoring call the engine is writing the job's folder: the
-  // build is asked to stop at its next report, and the job ends before any
-  // burn once the call has come back.
+  // Inside the authoring call the engine is writing the job's folder and
+  // cannot be stopped: the request is kept, and the job ends before any burn
+  // once the build has finished.
   if (authoringBeforeBurn_) {
     cancelAsked_ = true;
-    if (morvecast1) QMetaObject::invokeMethod(morvecast1, "CancelBuild");
     return;
   }
   cancelJob();
@@ -719,8 +718,7 @@ void FormVideoDVDConverter::startMakingDVD() {
     return;
   }
   if (cancelAsked_) {
-    // Stopped part-way, what the engine wrote is no DVD: it goes with the
-    // job's other files.
+    // A build that failed after the Cancel ends as cancelled, not as failed.
     if (!flgJobEnded) cancelJob();
     return;
   }
@@ -755,8 +753,8 @@ void FormVideoDVDConverter::takeCancel() {
 void FormVideoDVDConverter::morvecast1_OnCompleted() {
   if (flgJobEnded) return;
   const QPointer<FormVideoDVDConverter> self(this);
-  // A Cancel pressed while the last files were written counts before the
-  // disc is touched.
+  // A Cancel pressed while the DVD was authored counts before the disc is
+  // touched, one pressed during the last files too.
   takeCancel();
   if (!self || flgJobEnded) return;
   if (cancelAsked_) {

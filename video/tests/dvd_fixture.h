@@ -21,8 +21,7 @@ using videoedit::FakeVideoEdit;
 
 // The authoring control's members as the DVD maker calls them by name,
 // recorded. BuildDVDImage raises both events inside the call, as the real
-// control does, and leaves a VIDEO_TS.IFO so a burn takes the folder; a
-// CancelBuild from a progress event stops it there with the answer 0.
+// control does, and leaves a VIDEO_TS.IFO so a burn takes the folder.
 class RecordingAuthoringControl : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString OutputDir READ outputDir WRITE setOutputDir)
@@ -50,22 +49,14 @@ class RecordingAuthoringControl : public QWidget {
   }
   Q_INVOKABLE int BuildDVDImage() {
     calls.append("BuildDVDImage");
-    stopAsked_ = false;
-    for (const double overall : {50.0, 100.0}) {
-      emit TotalProcessing(0.0, overall);
-      if (stopAsked_) return 0;
-    }
+    emit TotalProcessing(0.0, 50.0);
+    emit TotalProcessing(0.0, 100.0);
     if (buildAnswer != 1) return buildAnswer;
     QFile ifo(QDir(outputDir_).filePath("VIDEO_TS.IFO"));
     if (ifo.open(QIODevice::WriteOnly)) ifo.write("DVDVIDEO-VMG");
     ifo.close();
     emit OnCompleted();
     return 1;
-  }
-
-  Q_INVOKABLE void CancelBuild() {
-    calls.append("CancelBuild");
-    stopAsked_ = true;
   }
 
   QString outputDir() const { return outputDir_; }
@@ -86,7 +77,6 @@ class RecordingAuthoringControl : public QWidget {
  private:
   QString outputDir_;
   bool autoNext_ = false;
-  bool stopAsked_ = false;
 };
 
 // A click on `button` as the window system delivers it: queued, taken only

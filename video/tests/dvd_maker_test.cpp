@@ -476,8 +476,8 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
        keptText, true, 1, true},
       {"cancel while converting", Way::CancelWhileConverting, {}, "Conversion Cancelled", false, 1},
       // The click waits in the queue like the window system's: the build
-      // stops part-way, and what it wrote goes with the job.
-      {"cancel while authoring", Way::CancelWhileAuthoring, {}, "Conversion Cancelled", false, 1},
+      // runs to its end, and the finished DVD is kept, nothing burned.
+      {"cancel while authoring", Way::CancelWhileAuthoring, {}, "Conversion Cancelled", false, 1, true},
       // Taken after the last report: the finished DVD is kept, nothing burned.
       {"cancel at the hand-over", Way::CancelAtTheHandOver, {}, "Conversion Cancelled", false, 1, true},
   };
@@ -561,10 +561,6 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     if (c.way == Way::CancelThenLateCompletion || c.way == Way::RefusedStart || c.way == Way::FailureEvent ||
         c.way == Way::CancelWhileConverting) {
       EXPECT_TRUE(control(form).calls.isEmpty()) << "nothing authored";
-    }
-    if (c.way == Way::CancelWhileAuthoring) {
-      EXPECT_EQ(control(form).calls.filter(QRegularExpression("^(BuildDVDImage|CancelBuild)$")),
-                (QStringList{"BuildDVDImage", "CancelBuild"}));
     }
     // A Cancel routed while idle runs the finish steps but never powers off.
     const int before = powerOff.requests;

@@ -303,16 +303,13 @@ TEST_F(DvdRealTest, ABurnRefusedAfterTheAuthoringKeepsTheAuthoredFolder) {
   EXPECT_TRUE(QFileInfo(kept + "/VIDEO_TS.IFO").isFile()) << "still there after the form goes";
 }
 
-// A Cancel clicked while the DVD is authored is honoured before the burn:
-// the DVD-R stays blank and the status says cancelled. Taken after the
-// build's last report, it keeps the finished DVD as a refused burn does;
-// taken during the build, it stops the engine, and the part-written folder
-// goes with the job's other files.
+// A Cancel clicked while the DVD is authored, early in the build or after its
+// last report, is honoured before the burn: the DVD-R stays blank, the status
+// says cancelled, and the finished DVD is kept as a refused burn keeps it.
 TEST_F(DvdRealTest, ACancelWhileTheDvdIsAuthoredLeavesTheDiscBlank) {
   const QString clip = work.filePath("clip.avi");
   ASSERT_TRUE(media::makeClip(clip, {.seconds = 4.0, .size = "320x240", .rate = "25", .sound = true}));
   const QDateTime blank = QFileInfo(dvdr()).lastModified();
-  int wholeBuild = 0;  // the reports of a build that runs to its end
   for (const bool atTheHandOver : {true, false}) {
     SCOPED_TRACE(atTheHandOver ? "at the hand-over" : "during the build");
     FormVideoDVDConverter* form = maker();
@@ -355,19 +352,13 @@ TEST_F(DvdRealTest, ACancelWhileTheDvdIsAuthoredLeavesTheDiscBlank) {
     EXPECT_FALSE(QFileInfo::exists(folder + "/output.mpg"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/DVD"));
     const QString kept = folder + "/DVD-1/Video_Ts";
-    if (atTheHandOver) {
-      wholeBuild = reports;
-      const QString keptLine = "The DVD was not burned - its folder is kept: " + kept;
-      EXPECT_GE(logLines().indexOf(QRegularExpression(".*" + QRegularExpression::escape(keptLine) + "$")), 0);
-      int titles = 0;
-      const QList<Chapter> chapters = lsdvdChapters(kept, 1, &titles);
-      EXPECT_EQ(titles, 1);
-      ASSERT_FALSE(chapters.isEmpty());
-      EXPECT_NEAR(chapters.last().start + chapters.last().length, 4.0, 0.6);
-    } else {
-      EXPECT_LT(reports, wholeBuild) << "the engine stopped part-way";
-      EXPECT_EQ(tree(folder), QStringList{});
-    }
+    const QString keptLine = "The DVD was not burned - its folder is kept: " + kept;
+    EXPECT_GE(logLines().indexOf(QRegularExpression(".*" + QRegularExpression::escape(keptLine) + "$")), 0);
+    int titles = 0;
+    const QList<Chapter> chapters = lsdvdChapters(kept, 1, &titles);
+    EXPECT_EQ(titles, 1);
+    ASSERT_FALSE(chapters.isEmpty());
+    EXPECT_NEAR(chapters.last().start + chapters.last().length, 4.0, 0.6);
     forms::forms().unload(form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

@@ -144,7 +144,7 @@ class FormVideoDVDConverter : public VideoListForm {
   qint16 mStretchMode = 0;
   bool buildRunning_ = false;
   // From the authoring call until the hand-over to the burn: a Cancel then
-  // only asks the build to stop (cancelAsked_), and the job ends after it.
+  // is only recorded (cancelAsked_), and the job ends when the build is done.
   bool authoringBeforeBurn_ = false;
   bool cancelAsked_ = false;
   QPoint dragStart_;
