@@ -270,7 +270,8 @@ void removeLeftoverPartFiles() {
     if (fd < 0) continue;
     struct stat info {};
     // A record still locked belongs to a run that is still going.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
       continue;
     }
