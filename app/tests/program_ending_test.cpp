@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -171,4 +172,44 @@ TEST_F(ProgramEnding, KilledOutrightItsFfmpegEndsWithIt) {
   ASSERT_TRUE(program_.waitForFinished(10000));
   EXPECT_TRUE(waitUntil([&] { return processIsGone(ffmpeg_); }, 1000)) << "ffmpeg runs on without the program";
   expectUserFilesUntouched();
+}
+
+// Killed outright, the program leaves its part file; the next start removes
+// it, and only it: a file of the user's named like one stays.
+TEST_F(ProgramEnding, APartFileLeftByAKilledRunGoesAtTheNextStart) {
+  const QString lookalike = outFolder().filePath(".long.avi.Ab12Cd.part");
+  for (const char* kind : {"video", "audio"}) {
+    SCOPED_TRACE(kind);
+    resetSandbox();
+    ffmpeg_ = 0;
+    startConverting(kind);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program_.processId()), SIGKILL), 0);
+    ASSERT_TRUE(program_.waitForFinished(10000));
+    if (ffmpeg_ > 0) {
+      ASSERT_TRUE(waitUntil([&] { return processIsGone(ffmpeg_); }, 5000));
+    }
+    const QStringList left = partFiles();
+    ASSERT_EQ(left.size(), 1) << "the killed run's part file";
+    QFile user(lookalike);
+    ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    user.write("the user's own file\n");
+    user.close();
+
+    const QString log = QDir(qEnvironmentVariable("VANTIRO_TEMP_ROOT")).filePath("VantiroLog.txt");
+    QFile::remove(log);
+    QProcess next;
+    next.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath("VantiroVideoConverter"));
+    next.setProcessChannelMode(QProcess::ForwardedChannels);
+    next.start();
+    ASSERT_TRUE(next.waitForStarted(10000));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(log); }, 30000)) << "the program did not start";
+    next.terminate();
+    next.waitForFinished(10000);
+
+    EXPECT_EQ(partFiles(), QStringList{QFileInfo(lookalike).fileName()});
+    EXPECT_EQ(outFolder().entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QFileInfo(lookalike).fileName(), "notes.txt"}));
+    expectUserFilesUntouched();
+    QFile::remove(lookalike);
+  }
 }

@@ -152,6 +152,27 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConverterFormatTest,
                                            Target{4, "wma", "wmav2", 2048}),
                          [](const ::testing::TestParamInfo<Target>& param) { return std::string(param.param.ext); });
 
+// Sources whose outputs take names up to the longest a folder allows (in
+// bytes of UTF-8) are converted under those names, with no part file left.
+TEST_F(ConverterMediaTest, OutputNamesUpToTheLimitAreConverted) {
+  const QStringList sources = {tone(in, QString(235, 's') + ".wav", {"-c:a", "pcm_s16le"}, 44100, 2, 0.3),
+                               tone(in, QString(251, 't') + ".ogg", {"-c:a", "libvorbis"}, 44100, 2, 0.3),
+                               tone(in, QString::fromUtf8("\xc3\xa9").repeated(125) + "x.wav", {"-c:a", "pcm_s16le"},
+                                    44100, 2, 0.3)};
+  MainConverter* form = formWith(sources, 2);
+  form->ConvertIt();
+  EXPECT_EQ(shell.statusText(1), "The Audio Conversion is Complete");
+  EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
+  QStringList expected;
+  for (const QString& source : sources) {
+    expected << MainConverter::outputNameOf(QFileInfo(source).fileName(), "mp3");
+    EXPECT_LE(QFile::encodeName(expected.last()).size(), 255);
+    EXPECT_EQ(probe(out.filePath(expected.last())).codec, "mp3");
+  }
+  expected.sort();
+  EXPECT_EQ(out.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected) << "no part file left";
+}
+
 TEST_F(ConverterMediaTest, Mp3AndWmaOutputsCarryTheSourcesTags) {
   const QString source = tone(in, "tagged.mp3", {"-c:a", "libmp3lame"}, 22050, 1, 0.4);
   {

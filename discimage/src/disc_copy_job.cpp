@@ -2,6 +2,7 @@
 // an image file, the burn of that file two seconds later, and the job end.
 #include "vantiro/discimage/form_copy_data_disc.h"
 
+#include "vantiro/core/part_file.h"
 #include "vantiro/core/temp_root.h"
 #include "vantiro/dvdenginex/data_disc_image.h"
 #include "vantiro/dvdenginex/disc_device.h"
@@ -24,10 +25,6 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QTimer>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace vantiro::discimage {
 
@@ -177,25 +174,16 @@ bool FormCopyDataDisc::grabIntoTempImage() {
 // The user's file is replaced only by a whole image: the grab goes into a
 // file beside it, which takes the target's name once the grab succeeded.
 bool FormCopyDataDisc::grabIntoUserFile() {
-  const QFileInfo target(Text1->text());
-  QTemporaryFile part(target.absoluteDir().filePath(target.fileName() + ".XXXXXX.part"));
-  part.setAutoRemove(false);
-  if (!part.open()) {
-    grabFailed(part.errorString());
+  core::PartFile part(Text1->text());
+  QString error;
+  if (!part.create(&error)) {
+    grabFailed(error);
     return false;
   }
-  const QString partPath = part.fileName();
-  part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                      QFileDevice::ReadOther);
-  part.close();
-  if (!grabDiscImage(partPath)) {
-    QFile::remove(partPath);
-    return false;
-  }
-  if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
-      0) {
-    grabFailed(QString::fromLocal8Bit(std::strerror(errno)));
-    QFile::remove(partPath);
+  part.closeFd();
+  if (!grabDiscImage(part.path())) return false;
+  if (!part.commit(&error)) {
+    grabFailed(error);
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "vantiro/shell/main_form.h"
 
+#include "vantiro/core/part_file.h"
 #include "vantiro/core/temp_root.h"
 #include "vantiro/core/twips.h"
 #include "vantiro/forms/form_runtime.h"
@@ -107,7 +108,11 @@ void MainForm::onLoad() {
   WriteLog("ToolBar Set");
 }
 
-void MainForm::createTempFolder() { core::ensureTempRoot(); }
+void MainForm::createTempFolder() {
+  core::ensureTempRoot();
+  // What a run killed outright left half-written in the user's folders.
+  core::removeLeftoverPartFiles();
+}
 
 void MainForm::deleteOldLog() { deleteLogFile(); }
 

@@ -1,5 +1,7 @@
 #include "dvd_work_folder.h"
 
+#include "vantiro/core/part_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,9 +84,9 @@ void cleanUp(const QString& folder) {
     // The conversion's unfinished output, when the job was killed.
     const QFileInfo named(path);
     QDir parent = named.absoluteDir();
-    const QStringList partials =
-        parent.entryList({'.' + named.fileName() + QStringLiteral(".??????.part")}, QDir::Files | QDir::Hidden);
-    for (const QString& partial : partials) QFile::remove(parent.filePath(partial));
+    for (const QString& file : parent.entryList(QDir::Files | QDir::Hidden)) {
+      if (core::isPartFileOf(file, path)) QFile::remove(parent.filePath(file));
+    }
   }
   QFile::remove(markerPath(folder));
 }

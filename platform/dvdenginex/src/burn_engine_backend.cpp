@@ -7,6 +7,7 @@
 #include "vantiro/burndrive/burn_drive.h"
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/core/job_runner.h"
+#include "vantiro/core/part_file.h"
 #include "vantiro/core/temp_root.h"
 #include "vantiro/dvdenginex/engine_codes.h"
 #include "vantiro/mastering/errors.h"
@@ -677,7 +678,6 @@ void BurnEngineBackend::runImageFileWrite(const DataWriteRequest& request, const
 
 void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents& events, WriteReporter& reporter) {
   reporter.status(PS::PreparingImage);
-  const QFileInfo target(request.path);
   if (const QString clash = targetClash(request); !clash.isEmpty()) {
     EngineError error;
     error.Kind = ErrorKind::OutputFile;
@@ -687,15 +687,16 @@ void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents
   }
   // The image is made under a temporary name and takes the target's name only
   // when complete: an abort or a failure leaves the old file as it was.
-  QTemporaryFile part(target.absolutePath() + "/." + target.fileName() + "-XXXXXX");
-  if (!part.open()) {
+  core::PartFile part(request.path);
+  QString partError;
+  if (!part.create(&partError)) {
     EngineError error;
     error.Kind = ErrorKind::OutputFile;
-    error.Message = error.FileError.Message = part.errorString();
+    error.Message = error.FileError.Message = partError;
     error.FileError.FilePath = request.path;
     return fail(events, reporter, error);
   }
-  part.close();
+  part.closeFd();
   try {
     OriginMedia media({}, nullptr);
     mastering::ImageStream stream(
@@ -707,7 +708,7 @@ void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents
       info.FilePath = QString::fromStdString(problem.path);
       return events.fileWarning(info);
     });
-    mastering::writeImageFile(stream, part.fileName().toStdString(), [&](std::uint64_t done, std::uint64_t total) {
+    mastering::writeImageFile(stream, QFile::encodeName(part.path()).toStdString(), [&](std::uint64_t done, std::uint64_t total) {
       reporter.status(PS::Writing, total ? int(done * 100 / total) : 100);
       return !cancelled_.load();
     });
@@ -718,14 +719,13 @@ void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents
     return fail(events, reporter, out);
   }
   if (cancelled_) return reporter.finish(PS::Cancelled);
-  if (::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(request.path).constData()) != 0) {
+  if (!part.commit(&partError)) {
     EngineError error;
     error.Kind = ErrorKind::OutputFile;
-    error.Message = error.FileError.Message = QString::fromLocal8Bit(strerror(errno));
+    error.Message = error.FileError.Message = partError;
     error.FileError.FilePath = request.path;
     return fail(events, reporter, error);
   }
-  part.setAutoRemove(false);
   reporter.finish(PS::Complete);
 }
 

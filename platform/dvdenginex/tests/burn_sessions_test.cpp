@@ -178,6 +178,22 @@ TEST_F(BurnSessions, SaveIsoFileRefusalsAndAbortsKeepTheOldTarget) {
   EXPECT_EQ(readAll(path("tree/a.txt")), "a\n");
 }
 
+// Image names up to the longest a folder takes (in bytes of UTF-8) are
+// saved under those names, with no part file left beside them.
+TEST_F(BurnSessions, AnImageIsSavedUnderANameUpToTheLimit) {
+  writeFile(path("tree/a.txt"), "a\n");
+  start(QString("stdio:%1,media=dvd+rw").arg(path("disc.iso")));
+  for (const QString& name : {QString(251, 'i') + ".iso", QString::fromUtf8("\xc3\xa9").repeated(125) + "x.iso"}) {
+    SCOPED_TRACE(QFile::encodeName(name).size());
+    DataDiscImage* image = engine->CreateDataImage();
+    ASSERT_TRUE(image->RootFolder()->AddFolder(path("tree"), "/"));
+    ASSERT_TRUE(finish(image->SaveIsoFile(path(name))));
+    ASSERT_EQ(finalStatus(), "9") << log->lines.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(path(name)).size(), qint64(image->RequiredBytes()));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
+  }
+}
+
 class BurnVerify : public BurnSessions {
  protected:
   // Writes the tree with AutoVerify, running `change` before the read-back.

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QWindow>
 
 namespace vantiro::forms {
@@ -107,11 +109,38 @@ void openOverAnchor(QDialog& dialog) {
   dialog.windowHandle()->setTransientParent(anchor);
 }
 
+constexpr QChar kBreakOpportunity(0x200b);  // zero width space
+
+// A word wider than half the screen (a long path or file name has no blank to
+// wrap at) gets a break opportunity between each of its characters, so the box
+// wraps it instead of growing past the screen.
+QString breakableText(const QString& text, const QFontMetrics& metrics, int widest) {
+  static const QRegularExpression word(QStringLiteral("\\S+"));
+  QString result;
+  qsizetype done = 0;
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    if (metrics.horizontalAdvance(match.captured()) <= widest) continue;
+    result += text.mid(done, match.capturedStart() - done);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, match.captured());
+    qsizetype from = 0;
+    for (qsizetype to = characters.toNextBoundary(); to > 0; to = characters.toNextBoundary()) {
+      if (from > 0) result += kBreakOpportunity;
+      result += match.captured().mid(from, to - from);
+      from = to;
+    }
+    done = match.capturedEnd();
+  }
+  return done == 0 ? text : result + text.mid(done);
+}
+
 class QtPrompts final : public Prompts {
  public:
   MsgAnswer messageBox(const MessageBoxRequest& request) override {
     QMessageBox box(standardIcon(request.icon), titleOrApplication(request.title), request.text);
     openOverAnchor(box);
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (screen) box.setText(breakableText(request.text, box.fontMetrics(), screen->availableGeometry().width() / 2));
     const QList<MsgAnswer> answers = buttonsOf(request.buttons);
     for (MsgAnswer answer : answers) box.addButton(standardButton(answer));
     box.setDefaultButton(standardButton(answers.first()));

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPointer>
@@ -86,6 +88,37 @@ TEST(Prompts, RealMessageBoxShowsTheTextAndReturnsThePressedButton) {
   EXPECT_EQ(seenText, "Keep going?");
   EXPECT_EQ(seenTitle, "Vantiro Video Converter");
   EXPECT_EQ(buttons, 3);
+}
+
+// A text quoting long names (a path has no blank to wrap at) still gives a
+// box no wider than the screen, and all of the text can be read in it.
+TEST(Prompts, ABoxQuotingLongNamesFitsTheScreen) {
+  const QString path = "/home/user/Music/" + QString(235, 'y') + ".wav";
+  const QString unbroken = QString(1200, 'z');
+  for (const QString& text : {"These files were not converted:\n" + path + " - " + path + " cannot be written\n" + path +
+                                  " - the job was cancelled",
+                              unbroken, QString::fromUtf8("\xe6\xbc\xa2").repeated(300)}) {
+    int width = -1;
+    int available = 0;
+    QString shown;
+    bool clipped = true;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      width = box->frameGeometry().width();
+      available = box->screen()->availableGeometry().width();
+      const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_NE(label, nullptr);
+      shown = label->text();
+      clipped = label->minimumSizeHint().width() > label->width();
+      box->button(QMessageBox::Ok)->click();
+    });
+    prompts().messageBox(text, MsgButtons::Ok, MsgIcon::Information);
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, available);
+    EXPECT_FALSE(clipped) << "the text is cut off at the box's edge";
+    EXPECT_EQ(shown.remove(QChar(0x200b)), text) << "nothing of the text is left out";
+  }
 }
 
 namespace {

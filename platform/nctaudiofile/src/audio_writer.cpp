@@ -1,19 +1,12 @@
 #include "audio_writer.h"
 
 #include "libav_util.h"
+#include "vantiro/core/part_file.h"
 #include "vantiro/nctaudiofile/audio_file.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <tuple>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,28 +69,12 @@ std::int64_t seekFd(void* opaque, std::int64_t offset, int whence) {
   return at < 0 ? AVERROR(errno) : at;
 }
 
-// A new file beside the target that nobody else has: hidden, a random part
-// in its name, created exclusively (never through an existing name or link).
-std::pair<int, QString> createPartial(const QString& target) {
-  const QFileInfo info(target);
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    const QString name = QStringLiteral(".%1.%2.partial")
-                             .arg(info.fileName())
-                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
-    const QString path = info.dir().filePath(name);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return {fd, path};
-    if (errno != EEXIST) break;
-  }
-  fail(AudioStatus::CreateFailed, QStringLiteral("%1: cannot be created").arg(target));
-}
-
 }  // namespace
 
 struct AudioWriter::State {
   QString target;
-  QString partial;
-  int fd = -1;
+  std::unique_ptr<core::PartFile> part;
+  int fd = -1;  // the part file's
   OutputSettings settings;
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
@@ -125,7 +102,6 @@ struct AudioWriter::State {
       av_freep(&io->buffer);
       avio_context_free(&io);
     }
-    if (fd >= 0) ::close(fd);
   }
 
   void freeConvert() {
@@ -204,11 +180,8 @@ struct AudioWriter::State {
   }
 
   void removePartial() {
-    if (fd >= 0) {
-      ::close(fd);
-      fd = -1;
-    }
-    if (!partial.isEmpty()) ::unlink(QFile::encodeName(partial).constData());
+    fd = -1;
+    if (part) part->remove();
   }
 };
 
@@ -222,7 +195,7 @@ const OutputSettings& AudioWriter::settings() const {
   return state_ ? state_->settings : none;
 }
 
-QString AudioWriter::partialPath() const { return state_ ? state_->partial : QString(); }
+QString AudioWriter::partialPath() const { return state_ && state_->part ? state_->part->path() : QString(); }
 
 void AudioWriter::create(const QString& target, const OutputRequest& request) {
   discard();
@@ -236,7 +209,9 @@ void AudioWriter::create(const QString& target, const OutputRequest& request) {
   const AVOutputFormat* muxer = av_guess_format(names.muxer, nullptr, nullptr);
   if (!codec || !muxer) fail(AudioStatus::CreateFailed, QStringLiteral("%1: no %2 encoder").arg(target, names.encoder));
 
-  std::tie(s->fd, s->partial) = createPartial(target);
+  s->part = std::make_unique<core::PartFile>(target);
+  if (!s->part->create()) fail(AudioStatus::CreateFailed, QStringLiteral("%1: cannot be created").arg(target));
+  s->fd = s->part->fd();
   try {
     if (avformat_alloc_output_context2(&s->format, muxer, nullptr, nullptr) < 0) {
       fail(AudioStatus::CreateFailed, target + ": cannot be created");
@@ -313,9 +288,8 @@ void AudioWriter::close() {
     s->drain(true);
     s->encode(nullptr);
     if (av_write_trailer(s->format) < 0) fail(AudioStatus::WriteFailed, s->target + ": cannot be written");
-    ::close(s->fd);
     s->fd = -1;
-    if (std::rename(QFile::encodeName(s->partial).constData(), QFile::encodeName(s->target).constData()) != 0) {
+    if (!s->part->commit()) {
       fail(AudioStatus::WriteFailed, s->target + ": cannot be put in place");
     }
   } catch (...) {

@@ -10,9 +10,8 @@
 namespace vantiro::nctaudiofile {
 
 // Encodes interleaved signed 16-bit samples into one output file. The data
-// goes into a hidden partial file beside the target (created exclusively,
-// under a name of its own); close() finishes it and renames it over the
-// target, discard() deletes it. Every failure throws AudioFileError.
+// goes into a hidden part file beside the target (core::PartFile); close()
+// finishes it and renames it over the target, discard() deletes it. Every failure throws AudioFileError.
 class AudioWriter {
  public:
   AudioWriter();

@@ -263,6 +263,27 @@ TEST_F(ReaderWriterTest, OutputIsAHiddenPartialUntilCloseAndDiscardLeavesTheTarg
   }
 }
 
+// Output names up to the longest a folder takes, in bytes of their UTF-8
+// form: each is written under its own name and no part file stays behind.
+TEST_F(ReaderWriterTest, LongOutputNamesAreWrittenWholeUpToTheLimit) {
+  const QString eAcute = QString::fromUtf8("\xc3\xa9");
+  const QString note = QString::fromUtf8("\xf0\x9d\x84\x9e");
+  const QString source = makeTone(dir(), QString(235, 's') + ".wav", {"-c:a", "pcm_s16le"}, 0.3);
+  for (const QString& name : {QString(235, 's') + ".mp3", QString(240, 's') + ".mp3", QString(251, 's') + ".mp3",
+                              eAcute.repeated(125) + "x.mp3", note.repeated(62) + "a.mp3"}) {
+    const QByteArray bytes = QFile::encodeName(name);
+    SCOPED_TRACE(bytes.size());
+    ASSERT_LE(bytes.size(), 255);
+    const QString target = dir().filePath(name);
+    copy(source, target, [](AudioFile& w) { w.SetOutputMp3(44100, 128, 2); });
+    EXPECT_EQ(ffprobe(target).codec, "mp3");
+    QStringList expected{QFileInfo(source).fileName(), name};
+    expected.sort();
+    EXPECT_EQ(dir().entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QFile::remove(target);
+  }
+}
+
 TEST_F(ReaderWriterTest, WriterFailuresThrowAndLeaveANegativeStatus) {
   auto writer = AudioFile::create();
   const QString target = dir().filePath("x.wav");

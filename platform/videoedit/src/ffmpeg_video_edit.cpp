@@ -1,16 +1,14 @@
 #include "vantiro/videoedit/ffmpeg_video_edit.h"
 
 #include "vantiro/core/child_process.h"
+#include "vantiro/core/part_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "ffmpeg_log.h"
 
@@ -214,15 +212,13 @@ bool FfmpegVideoEdit::startJob(const QString& outputPath, const std::function<Co
     }
   }
 
-  // The partial file also proves the folder writable.
-  QTemporaryFile partial(output.absoluteDir().filePath('.' + output.fileName() + QStringLiteral(".XXXXXX.part")));
-  partial.setAutoRemove(false);
-  if (!partial.open()) return false;
-  m_partialPath = partial.fileName();
-  partial.close();
-  QFile::remove(m_partialPath);  // ffmpeg creates it again with the user's usual mode
+  // The part file also proves the folder writable; ffmpeg writes over it.
+  auto part = std::make_unique<vantiro::core::PartFile>(output.absoluteFilePath());
+  if (!part->create()) return false;
+  part->closeFd();
+  m_part = std::move(part);
 
-  const ConversionPlan job = plan(m_partialPath);
+  const ConversionPlan job = plan(m_part->path());
   m_outputPath = output.absoluteFilePath();
   m_totalSeconds = job.totalSeconds;
   m_lastPosition = -1.0;
@@ -247,7 +243,7 @@ bool FfmpegVideoEdit::startJob(const QString& outputPath, const std::function<Co
   process->start();
   if (!process->waitForStarted()) {
     endProcess();
-    QFile::remove(m_partialPath);
+    m_part.reset();
     return false;
   }
   return true;
@@ -300,13 +296,12 @@ void FfmpegVideoEdit::processFinished(quint64 job, int exitCode, QProcess::ExitS
     failJob(*reason);
     return;
   }
-  std::error_code error;
-  std::filesystem::rename(QFile::encodeName(m_partialPath).toStdString(),
-                          QFile::encodeName(m_outputPath).toStdString(), error);
-  if (error) {
-    failJob(QString::fromStdString(error.message()));
+  QString error;
+  if (!m_part->commit(&error)) {
+    failJob(error);
     return;
   }
+  m_part.reset();
   if (m_lastPosition < m_totalSeconds) {
     emit VideoEditProgress(m_totalSeconds, m_totalSeconds);
     if (job != m_job) return;  // stopped from the handler: no completion for it
@@ -315,7 +310,7 @@ void FfmpegVideoEdit::processFinished(quint64 job, int exitCode, QProcess::ExitS
 }
 
 void FfmpegVideoEdit::failJob(const QString& reason) {
-  QFile::remove(m_partialPath);
+  m_part.reset();
   emit VideoEditConversionFailed(reason);
 }
 
@@ -336,7 +331,7 @@ void FfmpegVideoEdit::VideoEditStop() {
   ++m_job;
   if (m_process) {
     endProcess();
-    QFile::remove(m_partialPath);
+    m_part.reset();
   }
 }
 

@@ -283,6 +283,38 @@ TEST(StretchModes, FitThePictureAsTheModeSays) {
   }
 }
 
+// Output names up to the longest a folder takes, in bytes of their UTF-8
+// form: each is written under its own name and no part file stays behind.
+TEST(LongOutputNames, AreWrittenWholeUpToTheLimit) {
+  ensureApplication();
+  const QString eAcute = QString::fromUtf8("\xc3\xa9");
+  const QString han = QString::fromUtf8("\xe6\xbc\xa2");
+  const QDir folder(freshFolder("LongOutputNames"));
+  const QString source = folder.filePath(QString(239, 'y') + ".mp4");
+  ASSERT_TRUE(makeClip(source, {1.0}));
+  const OutputCase& avi = kVideoCases[3];
+  ASSERT_EQ(avi.extension, ".avi");
+  for (const QString& name : {QString(236, 'y') + ".avi", QString(239, 'y') + ".avi", QString(251, 'y') + ".avi",
+                              eAcute.repeated(125) + "x.avi", han.repeated(83) + "xy.avi"}) {
+    const QByteArray bytes = QFile::encodeName(name);
+    SCOPED_TRACE(bytes.size());
+    ASSERT_LE(bytes.size(), 255);
+    FfmpegVideoEdit edit;
+    avi.properties(edit);
+    edit.VideoEditAddVideoClip(source, 0.0, edit.VideoEditGetDuration(source), 0);
+    edit.VideoEditAddAudioClip(source, 0.0, edit.VideoEditGetDuration(source));
+    const QString output = folder.filePath(name);
+    ConversionWatch watch(edit);
+    ASSERT_TRUE(edit.VideoEditConvertTimeline(output));
+    ASSERT_TRUE(watch.finish()) << watch.failure().toStdString();
+    EXPECT_EQ(ffprobe(output).value("format").toObject().value("format_name").toString(), "avi");
+    QStringList expected{QFileInfo(source).fileName(), name};
+    expected.sort();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QFile::remove(output);
+  }
+}
+
 struct AudioCase {
   const char* name;
   QString extension;

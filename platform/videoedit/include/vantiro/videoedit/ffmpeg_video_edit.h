@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+namespace vantiro::core {
+class PartFile;
+}
+
 #include "vantiro/videoedit/conversion_plan.h"
 #include "vantiro/videoedit/preview_player.h"
 #include "vantiro/videoedit/timeline.h"
@@ -75,7 +79,7 @@ class FfmpegVideoEdit : public VideoEdit {
   QPointer<QProcess> m_process;
   quint64 m_job = 0;  // bumped by every start and stop; late events of an older job are dropped
   QString m_outputPath;
-  QString m_partialPath;
+  std::unique_ptr<vantiro::core::PartFile> m_part;
   double m_totalSeconds = 0.0;
   double m_lastPosition = -1.0;
   QByteArray m_progressLine;
