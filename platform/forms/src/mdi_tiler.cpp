@@ -58,7 +58,7 @@ void tileSubWindows(QMdiArea& area, TileDirection direction) {
   }
   // The viewport may not have followed a resize of a hidden area yet; the
   // contents rectangle has.
-  const QRect space(QPoint(0, 0), area.contentsRect().size());
+  QRect space(QPoint(0, 0), area.contentsRect().size());
   // A form that set a minimum size keeps it, along the tiling and across it;
   // the area scrolls to what then lies beyond its edge.
   const bool stacked = direction == TileDirection::Horizontal;
@@ -82,6 +82,19 @@ void tileSubWindows(QMdiArea& area, TileDirection direction) {
     const int width = form->minimumWidth() > 0 ? form->minimumWidth() + frameWidth : 0;
     minimums.append(stacked ? height : width);
     crossMinimums.append(stacked ? width : height);
+  }
+  // A window longer across than the area brings the area's scroll bar, which
+  // the tiling leaves room for so that only that one direction scrolls.
+  const int across = stacked ? space.width() : space.height();
+  const bool scrolls = std::any_of(crossMinimums.begin(), crossMinimums.end(), [across](int m) { return m > across; });
+  const Qt::ScrollBarPolicy policy = stacked ? area.horizontalScrollBarPolicy() : area.verticalScrollBarPolicy();
+  if (scrolls && policy != Qt::ScrollBarAlwaysOff) {
+    const int bar = area.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &area);
+    if (stacked) {
+      space.setHeight(space.height() - bar);
+    } else {
+      space.setWidth(space.width() - bar);
+    }
   }
   const QList<QRect> rects = tileRects(space, minimums, direction);
   for (qsizetype i = 0; i < rects.size(); ++i) {

@@ -119,6 +119,7 @@ TEST(MdiTiler, TilingKeepsTheMinimumWidthOfAForm) {
 TEST(MdiTiler, AFormTallerThanTheAreaKeepsItsHeightAcrossTheTiling) {
   QMdiArea area;
   area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area.resize(700, 300);
   area.show();
   auto* browser = area.addSubWindow(new QWidget);
@@ -135,4 +136,7 @@ TEST(MdiTiler, AFormTallerThanTheAreaKeepsItsHeightAcrossTheTiling) {
   EXPECT_GT(project->height(), 400);
   EXPECT_EQ(browser->height(), area.contentsRect().height());
   EXPECT_GT(area.verticalScrollBar()->maximum(), 0);
+  // Room is left for the bar beside the windows: nothing scrolls sideways.
+  EXPECT_EQ(project->geometry().right() + 1, area.viewport()->width());
+  EXPECT_EQ(area.horizontalScrollBar()->maximum(), 0);
 }
