@@ -47,7 +47,8 @@ DataBurnerForm::CompilationWindow DataBurnerForm::layOutCompilationWindow() {
   window.LabelDrive = namedLabel("Drive", "LabelDrive", this);
   window.LabelSpeed = namedLabel("Speed", "LabelSpeed", this);
   // The box keeps its design width while the row has room and gives it up
-  // down to what its first text needs; the recorder list shows its names whole.
+  // down to what the data disc's label "New Disc" needs; the recorder list
+  // shows its names whole.
   txtVolIdentifier->setMaximumWidth(twipsToPixels(1900));
   txtVolIdentifier->setMinimumWidth(lineEditWidthFor(txtVolIdentifier, QStringLiteral("New Disc")));
   txtVolIdentifier->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
