@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -90,7 +92,17 @@ std::optional<Need> groupNeed(const QGroupBox* group) {
   return Need{group->title(), QSize(width, 0), group->size()};
 }
 
+std::optional<Need> comboNeed(const QComboBox* combo) {
+  if (combo->isEditable() || combo->currentText().isEmpty()) return std::nullopt;
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  const QSize text = combo->fontMetrics().size(Qt::TextSingleLine, combo->currentText());
+  const QSize need = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo);
+  return Need{combo->currentText(), QSize(need.width(), 0), combo->size()};
+}
+
 std::optional<Need> needOf(const QWidget* widget) {
+  if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return comboNeed(combo);
   if (const auto* label = qobject_cast<const QLabel*>(widget)) return labelNeed(label);
   if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return buttonNeed(button);
   if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return lineEditNeed(edit);

@@ -8,10 +8,10 @@ namespace vantiro::app::testing {
 
 // The texts of `window` and its visible children that are not shown whole:
 // a label, button, check box, read-only line edit or group box narrower than
-// its text with its own font, or reaching out of the widget it sits in; a list
-// header narrower than its heading; a list item whose text is elided.
-// File-system views and the entries of combo boxes are left out: they are the
-// user's files and the machine's drives, not the window's own texts.
+// its text with its own font, or reaching out of the widget it sits in; a
+// drop-down list narrower than its chosen entry; a list header narrower than
+// its heading; a list item whose text is elided. File-system views are left
+// out: they are the user's files, not the window's own texts.
 // One line per text: the widget's path and the text.
 QStringList cutTexts(QWidget* window);
 

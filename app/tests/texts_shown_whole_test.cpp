@@ -1,8 +1,10 @@
 // Every window of the program shows its texts whole at its default size with
-// the platform's default font: each project of the catalogue in the main window
-// as a first start opens it, and each dialog the projects open.
+// the platform's default font, its controls apart and within the user's reach:
+// each project of the catalogue in the main window as a first start opens it,
+// and each dialog the projects open.
 #include "cut_texts.h"
 #include "install_backends.h"
+#include "misplaced_controls.h"
 #include "register_forms.h"
 
 #include "vantiro/core/drive_registry.h"
@@ -27,9 +29,16 @@
 namespace {
 
 using vantiro::app::testing::cutTexts;
+using vantiro::app::testing::overlappingControls;
+using vantiro::app::testing::unreachableControls;
 namespace core = vantiro::core;
 namespace forms = vantiro::forms;
 namespace shell = vantiro::shell;
+
+// What the user cannot read or reach in one window.
+QStringList misplaced(QWidget* window) {
+  return cutTexts(window) + overlappingControls(window) + unreachableControls(window);
+}
 
 void pumpEvents(int milliseconds) {
   QElapsedTimer clock;
@@ -41,6 +50,7 @@ struct OpenWindow {
   QString name;
   QString runMode;  // a project: the main window of a first start with this run mode
   QString dialog;   // a dialog, loaded and shown beside the main window
+  QSize size = {};  // the main window's size when not the default
 };
 
 QList<OpenWindow> everyWindow() {
@@ -48,6 +58,7 @@ QList<OpenWindow> everyWindow() {
   for (const shell::ProjectKind& kind : shell::projectKinds()) {
     if (kind.key) windows.append({QString::fromLatin1(kind.key), QString::fromLatin1(kind.key), {}});
   }
+  windows.append({"welcome", "welcome", {}});
   // Each dialog over the project that opens it.
   const std::pair<const char*, const char*> dialogs[] = {
       {"BurnStatusDialog", "data_disc"},
@@ -88,7 +99,8 @@ class TextsShownWhole : public ::testing::Test {
     core::DriveRegistry::setRealDriveSource({});
   }
 
-  // The windows of one case, shown as the program shows them; their cut texts.
+  // The windows of one case, shown as the program shows them; what of them the
+  // user cannot read or reach.
   QStringList cutTextsOf(const OpenWindow& window) {
     vantiro::testing::resetSandbox();
     core::SettingsStore().saveSetting("Settings", "runMode", window.runMode);
@@ -108,16 +120,17 @@ class TextsShownWhole : public ::testing::Test {
     vantiro::app::registerForms(forms::forms(), *main);
     forms::forms().load(main, "MainForm");
     main->show();
+    if (window.size.isValid()) main->resize(window.size);
     pumpEvents(1500);  // drive timers and the first layout passes
     QStringList cut;
     if (window.dialog.isEmpty()) {
-      cut = cutTexts(main);
+      cut = misplaced(main);
     } else if (closer.stop(); forms::Form* dialog = forms::forms().load(window.dialog)) {
       const QPointer<QWidget> shown = dialog->widget();
       shown->show();
       pumpEvents(300);
       if (shown) {
-        cut = cutTexts(shown);
+        cut = misplaced(shown);
       } else {
         cut.append(window.dialog + " closed itself");
       }
@@ -140,6 +153,13 @@ TEST_F(TextsShownWhole, EveryProjectAndDialogAtItsDefaultSize) {
     const QStringList cut = cutTextsOf(window);
     EXPECT_TRUE(cut.isEmpty()) << window.name.toStdString() << ":\n  " << cut.join("\n  ").toStdString();
   }
+}
+
+// A project window taller than the main window gives it keeps its controls
+// whole, and the user scrolls to what lies below the window's edge.
+TEST_F(TextsShownWhole, AProjectTallerThanItsRoomIsScrolledIntoSight) {
+  const QStringList cut = cutTextsOf({"video_disc", "video_disc", {}, QSize(770, 330)});
+  EXPECT_TRUE(cut.isEmpty()) << cut.join("\n  ").toStdString();
 }
 
 }  // namespace

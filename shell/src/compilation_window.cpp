@@ -1,6 +1,7 @@
 #include "vantiro/shell/data_burner_form.h"
 
 #include "vantiro/core/twips.h"
+#include "vantiro/forms/wrapping_row_layout.h"
 #include "vantiro/shell/compilation_views.h"
 
 #include <QBoxLayout>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStyle>
 
 namespace vantiro::shell {
 
@@ -23,6 +25,20 @@ QLabel* namedLabel(const char* text, const char* name, QWidget* parent) {
   return label;
 }
 
+QHBoxLayout* labelled(QLabel* label, QWidget* control) {
+  auto* pair = new QHBoxLayout;
+  pair->addWidget(label);
+  pair->addWidget(control, 1);
+  return pair;
+}
+
+// A line edit wide enough for `text` with its frame and inner margins.
+int lineEditWidthFor(const QLineEdit* edit, const QString& text) {
+  const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+  const QMargins margins = edit->textMargins();
+  return edit->fontMetrics().horizontalAdvance(text) + 2 * frame + 4 + margins.left() + margins.right();
+}
+
 }  // namespace
 
 DataBurnerForm::CompilationWindow DataBurnerForm::layOutCompilationWindow() {
@@ -30,20 +46,23 @@ DataBurnerForm::CompilationWindow DataBurnerForm::layOutCompilationWindow() {
   window.LabelDiscID = namedLabel("Disc ID", "LabelDiscID", this);
   window.LabelDrive = namedLabel("Drive", "LabelDrive", this);
   window.LabelSpeed = namedLabel("Speed", "LabelSpeed", this);
-  txtVolIdentifier->setFixedWidth(twipsToPixels(1900));
+  // The box keeps its design width while the row has room and gives it up
+  // down to what the data disc's label "New Disc" needs; the recorder list
+  // shows its names whole.
+  txtVolIdentifier->setMaximumWidth(twipsToPixels(1900));
+  txtVolIdentifier->setMinimumWidth(lineEditWidthFor(txtVolIdentifier, QStringLiteral("New Disc")));
+  txtVolIdentifier->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   cboWriteSpeed->setFixedWidth(twipsToPixels(1000));
   cboDevices->setMinimumWidth(twipsToPixels(1000));
+  cboDevices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
-  auto* top = new QHBoxLayout;
+  // Each label with its control, on one line or, in a narrow window, wrapped.
+  auto* top = new forms::WrappingRowLayout;
   top->setContentsMargins(twipsToPixels(60), 0, twipsToPixels(60), 0);
-  top->addWidget(window.LabelDiscID);
-  top->addWidget(txtVolIdentifier);
-  top->addSpacing(twipsToPixels(120));
-  top->addWidget(window.LabelDrive);
-  top->addWidget(cboDevices, 1);
-  top->addSpacing(twipsToPixels(120));
-  top->addWidget(window.LabelSpeed);
-  top->addWidget(cboWriteSpeed);
+  top->setSpacing(twipsToPixels(120));
+  top->addGroup(labelled(window.LabelDiscID, txtVolIdentifier));
+  top->addGroup(labelled(window.LabelDrive, cboDevices), 1);
+  top->addGroup(labelled(window.LabelSpeed, cboWriteSpeed));
 
   window.imgSplitter = new QSplitter(Qt::Horizontal, this);
   window.imgSplitter->setObjectName("imgSplitter");

@@ -56,6 +56,10 @@ void MainForm::buildControls() {
   column->setSpacing(0);
   mdiArea_ = new QMdiArea(central);
   mdiArea_->setObjectName("mdiArea");
+  // A project window kept taller or wider than the area by its minimum size
+  // is scrolled into sight.
+  mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   column->addWidget(mdiArea_, 1);
   Picture1 = new QWidget(central);
   Picture1->setObjectName("Picture1");

@@ -12,13 +12,19 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace vantiro::video {
 
 namespace {
 
 int tw(int twips) { return core::twipsToPixels(twips); }
+
+constexpr int kBannerTopTwips = 4500;
+constexpr int kMarginTwips = 240;
 
 template <typename T>
 T* place(T* widget, const char* name, int left, int top, int width, int height) {
@@ -58,7 +64,7 @@ FormDvdVideoBurner::FormDvdVideoBurner(shell::ShellApi& shell, QWidget* parent) 
       new QCheckBox(QStringLiteral("DVD+R double layer compatible mode - Only needed for Dual Layer DVD+R Disc's"), this),
       "chkdoubleLayer", 240, 3960, 8400, 300);
   chkdoubleLayer->hide();
-  VantiroBanner = place(new QLabel(this), "VantiroBanner", 240, 4500, 8400, 600);
+  VantiroBanner = place(new QLabel(this), "VantiroBanner", 240, kBannerTopTwips, 8400, 600);
   QPixmap banner(tw(8400), tw(600));
   banner.fill(QColor(0x1f, 0x4e, 0x8c));
   {
@@ -72,6 +78,10 @@ FormDvdVideoBurner::FormDvdVideoBurner(shell::ShellApi& shell, QWidget* parent) 
   }
   VantiroBanner->setPixmap(banner);
   resize(tw(8900), tw(5400));
+  // Shorter than its design, the window still holds every control and the
+  // banner below them.
+  setMinimumSize(tw(8400 + 2 * kMarginTwips),
+                 bottomAboveBanner() + tw(kMarginTwips) + VantiroBanner->height() + tw(kMarginTwips));
 
   connect(btnSelectFile, &QPushButton::clicked, this, [this] { selectFolder(); });
   burning_ = new DvdVideoBurning(shell,
@@ -101,6 +111,29 @@ void FormDvdVideoBurner::onLoad() {
 void FormDvdVideoBurner::onQueryUnload(bool& cancel, forms::UnloadMode mode) {
   ProjectForm::onQueryUnload(cancel, mode);
   if (!cancel) burning_->releaseBurningObjects();
+}
+
+void FormDvdVideoBurner::resizeEvent(QResizeEvent* event) {
+  ProjectForm::resizeEvent(event);
+  placeBanner();
+}
+
+int FormDvdVideoBurner::bottomAboveBanner() const {
+  int bottom = 0;
+  for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child != VantiroBanner && !child->isWindow() && !child->isHidden()) {
+      bottom = std::max(bottom, child->geometry().bottom() + 1);
+    }
+  }
+  return bottom;
+}
+
+// The banner keeps its design place while the window is tall enough for it
+// and rises towards the controls above when the window is shorter.
+void FormDvdVideoBurner::placeBanner() {
+  const int lowest = height() - tw(kMarginTwips) - VantiroBanner->height();
+  const int highest = bottomAboveBanner() + tw(kMarginTwips);
+  VantiroBanner->move(VantiroBanner->x(), std::max(highest, std::min(tw(kBannerTopTwips), lowest)));
 }
 
 void FormDvdVideoBurner::burnDisc() { burning_->burnDisc(); }

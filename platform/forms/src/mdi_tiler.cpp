@@ -58,30 +58,54 @@ void tileSubWindows(QMdiArea& area, TileDirection direction) {
   }
   // The viewport may not have followed a resize of a hidden area yet; the
   // contents rectangle has.
-  const QRect space(QPoint(0, 0), area.contentsRect().size());
-  // A form that set a minimum size for its texts keeps it.
+  QRect space(QPoint(0, 0), area.contentsRect().size());
+  // A form that set a minimum size keeps it, along the tiling and across it;
+  // the area scrolls to what then lies beyond its edge.
+  const bool stacked = direction == TileDirection::Horizontal;
   QList<int> minimums;
+  QList<int> crossMinimums;
   for (const QMdiSubWindow* window : windows) {
     const QWidget* form = window->widget();
     if (!form) {
       minimums.append(0);
+      crossMinimums.append(0);
       continue;
     }
-    const bool stacked = direction == TileDirection::Horizontal;
     // The frame around the form (title bar and borders), known before the
     // form has been laid out in it.
     const QMargins margins = window->contentsMargins();
     const int border = 2 * window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
     const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    const int frame = stacked ? std::max(margins.top() + margins.bottom(), border + title)
-                              : std::max(margins.left() + margins.right(), border);
-    const int minimum = stacked ? form->minimumHeight() : form->minimumWidth();
-    minimums.append(minimum > 0 ? minimum + frame : 0);
+    const int frameHeight = std::max(margins.top() + margins.bottom(), border + title);
+    const int frameWidth = std::max(margins.left() + margins.right(), border);
+    const int height = form->minimumHeight() > 0 ? form->minimumHeight() + frameHeight : 0;
+    const int width = form->minimumWidth() > 0 ? form->minimumWidth() + frameWidth : 0;
+    minimums.append(stacked ? height : width);
+    crossMinimums.append(stacked ? width : height);
+  }
+  // A window longer across than the area brings the area's scroll bar, which
+  // the tiling leaves room for so that only that one direction scrolls.
+  const int across = stacked ? space.width() : space.height();
+  const bool scrolls = std::any_of(crossMinimums.begin(), crossMinimums.end(), [across](int m) { return m > across; });
+  const Qt::ScrollBarPolicy policy = stacked ? area.horizontalScrollBarPolicy() : area.verticalScrollBarPolicy();
+  if (scrolls && policy != Qt::ScrollBarAlwaysOff) {
+    const int bar = area.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &area);
+    if (stacked) {
+      space.setHeight(space.height() - bar);
+    } else {
+      space.setWidth(space.width() - bar);
+    }
   }
   const QList<QRect> rects = tileRects(space, minimums, direction);
   for (qsizetype i = 0; i < rects.size(); ++i) {
     if (windows[i]->isMaximized()) windows[i]->showNormal();
-    windows[i]->setGeometry(rects[i]);
+    QRect rect = rects[i];
+    if (stacked) {
+      rect.setWidth(std::max(rect.width(), crossMinimums[i]));
+    } else {
+      rect.setHeight(std::max(rect.height(), crossMinimums[i]));
+    }
+    windows[i]->setGeometry(rect);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "vantiro/forms/text_fit.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeView>
 
 #include <algorithm>
@@ -140,6 +142,21 @@ class TextFitter : public QObject {
 }  // namespace
 
 QSize textSizeNeeded(const QWidget* widget) {
+  if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+    // A drop-down list shows its chosen entry: room for the widest beside its
+    // arrow. Its height stays the design's.
+    if (combo->isEditable() || combo->count() == 0) return {};
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+      int width = combo->fontMetrics().size(Qt::TextSingleLine, combo->itemText(i)).width();
+      if (!combo->itemIcon(i).isNull()) width += combo->iconSize().width() + 4;
+      widest = std::max(widest, width);
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QSize contents(widest, combo->fontMetrics().height());
+    return {combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width(), 0};
+  }
   if (const auto* label = qobject_cast<const QLabel*>(widget)) {
     if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull()) return {};
     const int frame = label->height() - label->contentsRect().height();

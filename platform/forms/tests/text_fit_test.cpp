@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -51,6 +52,28 @@ TEST(TextFit, ControlsTakeTheirTextsWidthAndPushTheirRowAlong) {
   const QRect fitted = link->geometry();
   fitTexts(&dialog);
   EXPECT_EQ(link->geometry(), fitted);
+}
+
+// A drop-down list narrower than its widest entry widens to it, keeping its
+// height; an editable list is the user's to type in and stays.
+TEST(TextFit, DropDownListsTakeTheirWidestEntry) {
+  QWidget form;
+  auto* frequency = new QComboBox(&form);
+  frequency->addItems({"8 000 Hz", "44 100 Hz and a long tail", "22 050 Hz"});
+  frequency->setGeometry(10, 10, 60, 22);
+  auto* next = placedLabel(&form, "Next", QRect(80, 10, 40, 20));
+  auto* editable = new QComboBox(&form);
+  editable->setEditable(true);
+  editable->addItem("a long entry the user may type over");
+  editable->setGeometry(10, 40, 60, 22);
+
+  fitTexts(&form);
+
+  EXPECT_GT(frequency->width(), 60);
+  EXPECT_GE(frequency->width(), frequency->fontMetrics().horizontalAdvance("44 100 Hz and a long tail"));
+  EXPECT_EQ(frequency->height(), 22);
+  EXPECT_GT(next->x(), frequency->geometry().right());
+  EXPECT_EQ(editable->width(), 60);
 }
 
 TEST(TextFit, ControlsALayoutPlacesAreLeftToIt) {

@@ -6,6 +6,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QCoreApplication>
 
 using namespace vantiro::forms;
 
@@ -112,4 +114,29 @@ TEST(MdiTiler, TilingKeepsTheMinimumWidthOfAForm) {
   EXPECT_GE(form->width(), 450);
   EXPECT_EQ(project->geometry().right() + 1, area.contentsRect().width());
   EXPECT_EQ(browser->width() + project->width(), area.contentsRect().width());
+}
+
+TEST(MdiTiler, AFormTallerThanTheAreaKeepsItsHeightAcrossTheTiling) {
+  QMdiArea area;
+  area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area.resize(700, 300);
+  area.show();
+  auto* browser = area.addSubWindow(new QWidget);
+  auto* form = new QWidget;
+  form->setMinimumHeight(400);
+  auto* project = area.addSubWindow(form);
+  browser->show();
+  project->show();
+  tileSubWindows(area, TileDirection::Vertical);
+  QCoreApplication::processEvents();
+  // The whole form within its frame, the frame past the area's edge, and the
+  // area able to scroll down to the frame's bottom.
+  EXPECT_TRUE(QRect(QPoint(0, 0), project->size()).contains(form->geometry()));
+  EXPECT_GT(project->height(), 400);
+  EXPECT_EQ(browser->height(), area.contentsRect().height());
+  EXPECT_GT(area.verticalScrollBar()->maximum(), 0);
+  // Room is left for the bar beside the windows: nothing scrolls sideways.
+  EXPECT_EQ(project->geometry().right() + 1, area.viewport()->width());
+  EXPECT_EQ(area.horizontalScrollBar()->maximum(), 0);
 }

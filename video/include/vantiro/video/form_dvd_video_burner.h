@@ -51,8 +51,13 @@ class FormDvdVideoBurner : public shell::ProjectForm {
  protected:
   void onLoad() override;
   void onQueryUnload(bool& cancel, forms::UnloadMode mode) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The lowest bottom of the shown controls above the banner.
+  int bottomAboveBanner() const;
+  void placeBanner();
+
   DvdVideoBurning* burning_ = nullptr;
 };
 

@@ -9,8 +9,10 @@ class QWidget;
 namespace vantiro::forms {
 
 // The size a label, check box, option button or push button needs to show its
-// text whole with its own font; an invalid size for any other widget, a label
-// that wraps its words or shows a picture, and a widget without text.
+// text whole with its own font, and the width a drop-down list needs for its
+// widest entry (height 0: a list keeps its own); an invalid size for any other
+// widget, a label that wraps its words or shows a picture, an editable or empty
+// list and a widget without text.
 QSize textSizeNeeded(const QWidget* widget);
 
 // The width a list cell needs to show its text (and icon) without eliding it.
