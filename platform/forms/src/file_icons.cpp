@@ -1,6 +1,6 @@
 #include "vantiro/forms/file_icons.h"
 
-#include <QDir>
+#include <QFile>
 #include <QMimeDatabase>
 
 #include <sys/stat.h>
@@ -32,7 +32,7 @@ QString describe(const QMimeType& type) { return type.comment().isEmpty() ? type
 }  // namespace
 
 QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
-  if (info.isDir()) return icon(info.absoluteFilePath() == QDir::rootPath() ? Drive : Folder);
+  if (info.isDir()) return icon(info.isRoot() ? Drive : Folder);
   if (info.isFile()) return iconForName(info.fileName());
   return icon(File);
 }
