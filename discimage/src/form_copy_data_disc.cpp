@@ -6,6 +6,7 @@
 #include "vantiro/core/twips.h"
 #include "vantiro/dvdenginex/data_disc_image.h"
 #include "vantiro/dvdenginex/disc_device.h"
+#include "vantiro/forms/file_icons.h"
 #include "vantiro/shell/burner_banner.h"
 #include "vantiro/shell/compilation_views.h"
 #include "vantiro/shell/drive_info_functions.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -288,12 +288,11 @@ void FormCopyDataDisc::chooseImageFolder() {
 
 void FormCopyDataDisc::addFileRow(const dvdenginex::ImageItem& item) {
   if (item.IsFolder) return;
-  static QFileIconProvider icons;
   auto* row = new QTreeWidgetItem(lvwImageFiles, {item.Name});
   // A file already on the destination disc is known by its place there.
   const QString onDisc = mDriveLetter + ":" + item.ImagePath;
   shell::CompilationView::setKey(row, item.SourcePath.isEmpty() ? onDisc : item.ImagePath);
-  row->setIcon(0, icons.icon(QFileInfo(item.SourcePath.isEmpty() ? onDisc : item.SourcePath)));
+  row->setIcon(0, forms::fileIcons().icon(QFileInfo(item.SourcePath.isEmpty() ? onDisc : item.SourcePath)));
   QLocale grouped = QLocale::c();
   grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
   row->setText(1, grouped.toString(item.Size / 1000.0, 'f', 2) + " KB");

@@ -6,15 +6,14 @@
 #include "vantiro/discimage/iso_listing.h"
 #include "vantiro/dvdenginex/data_disc_image.h"
 #include "vantiro/dvdenginex/disc_device.h"
+#include "vantiro/forms/file_icons.h"
 #include "vantiro/shell/compilation_views.h"
 #include "vantiro/shell/shell_api.h"
 
 #include <QComboBox>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMimeDatabase>
 #include <QResizeEvent>
 
 namespace vantiro::discimage {
@@ -103,17 +102,7 @@ QIcon FormIsoViewer::iconForName(const QString& name) {
   // A folder of 50,000 files has a handful of names' endings: each is looked up once.
   if (const auto known = iconByName_.constFind(name); known != iconByName_.cend()) return *known;
   // Only the name's type counts, so "/bcd" and "bcd" look alike.
-  const QString fileName = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-  static const QMimeDatabase mimeTypes;
-  const QMimeType type = mimeTypes.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-  QIcon icon = iconByType_.value(type.name());
-  if (icon.isNull()) {
-    static const QFileIconProvider provider;
-    icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull()) icon = provider.icon(QFileIconProvider::File);
-    iconByType_.insert(type.name(), icon);
-  }
+  const QIcon icon = forms::fileIcons().iconForName(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
   iconByName_.insert(name, icon);
   return icon;
 }

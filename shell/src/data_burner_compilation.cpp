@@ -8,6 +8,7 @@
 #include "vantiro/dvdenginex/data_disc_image.h"
 #include "vantiro/dvdenginex/disc_device.h"
 #include "vantiro/dvdenginex/dvd_engine_x.h"
+#include "vantiro/forms/file_icons.h"
 #include "vantiro/forms/prompts.h"
 #include "vantiro/shell/compilation_views.h"
 #include "vantiro/shell/dvd_engine_x_globals.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileIconProvider>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -361,11 +361,11 @@ void DataBurnerForm::onFileListed(const ImageItem& item) {
 }
 
 void DataBurnerForm::addFileRow(const ImageItem& item) {
-  static QFileIconProvider icons;
   auto* row = new QTreeWidgetItem(lvwImageFiles, {item.Name});
   CompilationView::setKey(row, item.ImagePath);
   row->setFlags(row->flags() | Qt::ItemIsEditable);
   const QString iconFile = item.SourcePath.isEmpty() ? mInstallDir + "/images/VantiroFile.ico" : item.SourcePath;
+  const forms::NameOnlyIconProvider& icons = forms::fileIcons();
   row->setIcon(0, QFileInfo::exists(iconFile) ? icons.icon(QFileInfo(iconFile)) : icons.icon(QFileIconProvider::File));
   const double kilobytes = item.Size / 1024.0;
   QLocale grouped;

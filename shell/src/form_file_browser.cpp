@@ -3,6 +3,7 @@
 #include "vantiro/core/settings_store.h"
 #include "vantiro/core/stored_text.h"
 #include "vantiro/core/twips.h"
+#include "vantiro/forms/file_icons.h"
 #include "vantiro/shell/main_form.h"
 #include "vantiro/shell/option_keys.h"
 #include "vantiro/shell/system_info.h"
@@ -74,11 +75,14 @@ void FormFileBrowser::onLoad() {
   connect(Toolbar2, &QToolBar::actionTriggered, this,
           [this](QAction* button) { toolbarButtonClicked(button->data().toString()); });
 
+  // Icons and types by name, set before a folder is read: the pane never opens the files it lists.
   treeModel_ = new QFileSystemModel(this);
+  treeModel_->setIconProvider(&forms::fileIcons());
   treeModel_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot | QDir::Hidden);
   treeModel_->setReadOnly(true);
   treeModel_->setRootPath("/");
   listModel_ = new QFileSystemModel(this);
+  listModel_->setIconProvider(&forms::fileIcons());
   listModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
   listModel_->setReadOnly(true);
 

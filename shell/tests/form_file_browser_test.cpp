@@ -3,6 +3,7 @@
 #include "vantiro/core/twips.h"
 #include "vantiro/forms/dropped_files.h"
 #include "vantiro/shell/form_file_browser.h"
+#include "vantiro/testing/blocking_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeView>
 
 #include <memory>
@@ -221,4 +223,26 @@ TEST_F(BrowserTest, DraggedFilesLeaveAsAUriListAndStayWhereTheyAre) {
   ASSERT_TRUE(data->hasFormat("text/uri-list"));
   EXPECT_EQ(forms::droppedFilePaths(*data), (QStringList{file, dir + "/sub folder"}));
   EXPECT_TRUE(QFile::exists(file));
+}
+
+// The pane shows a folder whose files stall whoever reads them (as /proc/kmsg
+// does), with an icon and a type for each entry, without opening them.
+TEST_F(BrowserTest, ListsAFolderThatStallsReadersWithoutOpeningItsFiles) {
+  if (!vantiro::testing::inChildRun()) return vantiro::testing::expectChildListsBlockingFolder();
+  const QString folder = QDir(vantiro::testing::blockingFolderOfChild()).canonicalPath();
+  FormFileBrowser& pane = openPane();
+  pane.setCurrentFolder(folder);
+  ASSERT_EQ(pane.currentFolder(), folder);
+  auto* model = qobject_cast<QFileSystemModel*>(pane.list()->model());
+  ASSERT_NE(model, nullptr);
+  const QModelIndex shown = pane.list()->rootIndex();
+  // "sub", "notes" and "clip.avi"; the pipe and the terminal are not listed.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(shown) == 3; }, 20000));
+  for (int row = 0; row < model->rowCount(shown); ++row) {
+    const QModelIndex entry = model->index(row, 0, shown);
+    EXPECT_FALSE(model->data(entry, Qt::DecorationRole).isNull()) << model->fileName(entry).toStdString();
+    EXPECT_FALSE(model->type(entry).isEmpty()) << model->fileName(entry).toStdString();
+  }
+  // The tree beside it holds the folder's sub-folder.
+  EXPECT_TRUE(pane.tree()->model()->hasChildren(pane.tree()->currentIndex()));
 }

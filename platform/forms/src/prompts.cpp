@@ -1,10 +1,12 @@
 #include "vantiro/forms/prompts.h"
 
+#include "vantiro/forms/file_icons.h"
 #include "vantiro/forms/form_runtime.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -134,6 +136,24 @@ QString breakableText(const QString& text, const QFontMetrics& metrics, int wide
   return done == 0 ? text : result + text.mid(done);
 }
 
+// A file dialog that opens in `folder` and shows icons and types by name, so
+// it never reads the files it lists. The provider is set before the dialog
+// goes to the folder, which the stock one would already read. Qt's own
+// dialog, as a desktop's dialog would not take the provider.
+void prepareFileDialog(QFileDialog& dialog, const QString& folder) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&fileIcons());
+  // As the dialog's constructor does: a folder that is not there yet opens
+  // its parent with the missing name proposed.
+  const QString start = startFolder(folder);
+  if (QFileInfo(start).isDir()) {
+    dialog.setDirectory(start);
+  } else {
+    dialog.selectFile(start);
+  }
+  openOverAnchor(dialog);
+}
+
 class QtPrompts final : public Prompts {
  public:
   MsgAnswer messageBox(const MessageBoxRequest& request) override {
@@ -169,10 +189,10 @@ class QtPrompts final : public Prompts {
   }
 
   std::optional<QString> browseForFolder(const QString& title, const QString& initialFolder) override {
-    QFileDialog dialog(nullptr, title, startFolder(initialFolder));
+    QFileDialog dialog(nullptr, title);
+    prepareFileDialog(dialog, initialFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    openOverAnchor(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString folder = dialog.selectedFiles().first();
     if (folder.isEmpty()) return std::nullopt;
@@ -182,8 +202,8 @@ class QtPrompts final : public Prompts {
  private:
   static QStringList run(const FileDialogRequest& request, QFileDialog::AcceptMode accept,
                          QFileDialog::FileMode mode) {
-    QFileDialog dialog(nullptr, request.title, startFolder(request.initialFolder));
-    openOverAnchor(dialog);
+    QFileDialog dialog(nullptr, request.title);
+    prepareFileDialog(dialog, request.initialFolder);
     dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);

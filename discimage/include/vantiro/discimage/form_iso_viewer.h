@@ -67,7 +67,6 @@ class FormIsoViewer : public shell::DataBurnerForm {
   QString mIsoFilePath;
   bool mIsListing = false;
   bool splitterPlaced_ = false;
-  QHash<QString, QIcon> iconByType_;
   QHash<QString, QIcon> iconByName_;
 };
 
