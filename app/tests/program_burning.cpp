@@ -1,8 +1,10 @@
-// The program with a burning project's job under way: the real main window,
-// forms, kits and signal handling, with the drives VANTIRO_VIRTUAL_DRIVES
-// names. "data_disc <file>" burns the file as a data disc to the first drive;
-// "audio_cd_copier <folder>" copies the audio CD of the first drive to the
-// second, ripping into the folder. Tests signal it while the job runs.
+// The program in a burning project: the real main window, forms, kits and
+// signal handling, with the drives VANTIRO_VIRTUAL_DRIVES names. "idle"
+// opens the project of the stored run mode and waits; "data_disc <file>"
+// burns the file as a data disc to the first drive; "audio_cd_copier
+// <folder>" copies the audio CD of the first drive to the second, ripping
+// into the folder. It prints "ready" once the project has loaded its drives
+// (and its job has started). Tests signal it then.
 #include "program.h"
 
 #include "vantiro/audio/form_audio_cd_copier.h"
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iostream>
 #include <functional>
 
 using namespace vantiro;
@@ -25,14 +28,19 @@ namespace {
 void whenReady(shell::MainForm& main, const std::function<void(shell::ProjectForm&)>& job) {
   shell::ProjectForm* form = main.formShowing.data();
   const auto* loading = form ? form->findChild<QTimer*>("TimerInit") : nullptr;
-  if (!form || !loading || loading->isActive() || !main.isToolbarEnabled()) {
+  if (!form || (loading && loading->isActive()) || !main.isToolbarEnabled()) {
     QTimer::singleShot(100, &main, [&main, job] { whenReady(main, job); });
     return;
   }
   job(*form);
+  std::cout << "ready" << std::endl;
 }
 
 bool startJob(shell::MainForm& main, const QString& kind, const QString& path) {
+  if (kind == QLatin1String("idle")) {
+    whenReady(main, [](shell::ProjectForm&) {});
+    return true;
+  }
   if (kind == QLatin1String("data_disc")) {
     main.showDataDisc();
     whenReady(main, [path](shell::ProjectForm& form) {
@@ -62,7 +70,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 3) {
-    std::fputs("usage: program_burning data_disc <file> | audio_cd_copier <folder>\n", stderr);
+    std::fputs("usage: program_burning idle - | data_disc <file> | audio_cd_copier <folder>\n", stderr);
     return 2;
   }
   return app::runProgram(app, [&](shell::MainForm& main) {
