@@ -3,13 +3,15 @@
 // opens the project of the stored run mode and waits; "data_disc <file>"
 // burns the file as a data disc to the first drive; "audio_cd_copier
 // <folder>" copies the audio CD of the first drive to the second, ripping
-// into the folder. It prints "ready" once the project has loaded its drives
+// into the folder; "video_dvd_converter <clip> <folder>" makes a DVD of the
+// clip with the folder as its work folder. It prints "ready" once the project has loaded its drives
 // (and its job has started). Tests signal it then.
 #include "program.h"
 
 #include "vantiro/audio/form_audio_cd_copier.h"
 #include "vantiro/shell/data_burner_form.h"
 #include "vantiro/shell/main_form.h"
+#include "vantiro/video/form_video_dvd_converter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,7 +38,7 @@ void whenReady(shell::MainForm& main, const std::function<void(shell::ProjectFor
   std::cout << "ready" << std::endl;
 }
 
-bool startJob(shell::MainForm& main, const QString& kind, const QString& path) {
+bool startJob(shell::MainForm& main, const QString& kind, const QString& path, const QString& folder) {
   if (kind == QLatin1String("idle")) {
     whenReady(main, [](shell::ProjectForm&) {});
     return true;
@@ -61,6 +63,16 @@ bool startJob(shell::MainForm& main, const QString& kind, const QString& path) {
     });
     return true;
   }
+  if (kind == QLatin1String("video_dvd_converter")) {
+    main.showVideoDvdConverter();
+    whenReady(main, [path, folder](shell::ProjectForm& form) {
+      auto& maker = dynamic_cast<video::FormVideoDVDConverter&>(form);
+      maker.txtVideoDir->setText(folder);
+      maker.dropFiles({path});
+      maker.Convert();
+    });
+    return true;
+  }
   return false;
 }
 
@@ -69,11 +81,13 @@ bool startJob(shell::MainForm& main, const QString& kind, const QString& path) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 3) {
-    std::fputs("usage: program_burning idle - | data_disc <file> | audio_cd_copier <folder>\n", stderr);
+  if (arguments.size() < 3) {
+    std::fputs("usage: program_burning idle - | data_disc <file> | audio_cd_copier <folder> | "
+               "video_dvd_converter <clip> <folder>\n",
+               stderr);
     return 2;
   }
   return app::runProgram(app, [&](shell::MainForm& main) {
-    if (!startJob(main, arguments.at(1), arguments.at(2))) QCoreApplication::exit(3);
+    if (!startJob(main, arguments.at(1), arguments.at(2), arguments.value(3))) QCoreApplication::exit(3);
   });
 }

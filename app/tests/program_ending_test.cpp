@@ -125,11 +125,12 @@ class ProgramEnding : public ::testing::Test {
   }
 
   // Starts the program in a burning project with `drives`, running `job` on
-  // `path` ("idle": none), and waits until it says the job runs.
-  void startBurning(const QString& runMode, const QString& drives, const QString& job, const QString& path) {
+  // `path` (and `folder`; "idle": none), and waits until it says the job runs.
+  void startBurning(const QString& runMode, const QString& drives, const QString& job, const QString& path,
+                    const QString& folder = {}) {
     vantiro::core::SettingsStore().saveSetting("Settings", "runMode", runMode);
     program_.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath("program_burning"));
-    program_.setArguments({job, path});
+    program_.setArguments(folder.isEmpty() ? QStringList{job, path} : QStringList{job, path, folder});
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VANTIRO_VIRTUAL_DRIVES", drives);
     program_.setProcessEnvironment(environment);
@@ -267,27 +268,54 @@ TEST_F(ProgramEnding, ASignalEndsEveryBurningProjectCleanly) {
   }
 }
 
-// A signal during a burn or a copy ends the job through its Cancel: the burn
-// stops and leaves the medium as a cancelled burn leaves it (nothing recorded
-// on the blank disc), and the copy's ripped files go while the user's stay.
-TEST_F(ProgramEnding, ASignalDuringABurnOrACopyEndsItAsCancelDoes) {
+// A signal during a job ends it through its Cancel: a burn stops and leaves
+// the medium as a cancelled burn leaves it (nothing recorded on the blank
+// disc), a copy's ripped files go while the user's stay, and the DVD maker's
+// conversion leaves its work folder as it found it, with no ffmpeg running on.
+TEST_F(ProgramEnding, ASignalDuringABurnACopyOrADvdConversionEndsItAsCancelDoes) {
   const QString disc = folder_.filePath("disc.iso");
-  const QString source = folder_.filePath("in/big.bin");
-  ASSERT_NO_FATAL_FAILURE(makeSparseFile(source, qint64(700) << 20));
-  ASSERT_NO_FATAL_FAILURE(startBurning("data_disc", dvdDrive(disc), "data_disc", source));
-  endBySignal(SIGTERM, [&] { return QFileInfo(disc).size() > (qint64(4) << 20); });
-  EXPECT_LT(QFileInfo(disc).size(), qint64(700) << 20) << "the burn was not cut short";
-  EXPECT_FALSE(QFile::exists(disc + ".medium")) << "the cut burn was recorded as written";
-  EXPECT_EQ(digestOf(mine_), mineDigest_);
-
-  resetSandbox();
   const QString cds = folder_.filePath("cds");
+  const QString work = folder_.filePath("work");
+  const QString big = folder_.filePath("in/big.bin");
+  ASSERT_NO_FATAL_FAILURE(makeSparseFile(big, qint64(700) << 20));
   ASSERT_NO_FATAL_FAILURE(makeAudioCd(cds + "/source", 10));
   QDir().mkpath(cds + "/target");
-  startBurning("audio_cd_copier", "cuebin:" + cds + "/source;cuebin:" + cds + "/target", "audio_cd_copier",
-               outFolder().path());
-  endBySignal(SIGTERM, [&] { return QFile::exists(outFolder().filePath("2.wav")); });
-  EXPECT_EQ(outFolder().entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
-  EXPECT_EQ(digestOf(mine_), mineDigest_);
-  EXPECT_EQ(QDir(cds + "/target").entryList(QDir::Files), QStringList()) << "the copy wrote a disc";
+  QDir().mkpath(work);
+  ASSERT_NO_FATAL_FAILURE(makeSource("video"));
+  const auto holdsFiles = [](const QString& folder) {
+    return !QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+  };
+  struct Case {
+    const char* job;
+    QString drives, path, folder;
+    std::function<bool()> started;
+    std::function<void()> expectCancelled;
+  };
+  const Case cases[] = {
+      {"data_disc", dvdDrive(disc), big, {}, [&] { return QFileInfo(disc).size() > (qint64(4) << 20); },
+       [&] {
+         EXPECT_LT(QFileInfo(disc).size(), qint64(700) << 20) << "the burn was not cut short";
+         EXPECT_FALSE(QFile::exists(disc + ".medium")) << "the cut burn was recorded as written";
+       }},
+      {"audio_cd_copier", "cuebin:" + cds + "/source;cuebin:" + cds + "/target", outFolder().path(), {},
+       [&] { return QFile::exists(outFolder().filePath("2.wav")); },
+       [&] {
+         EXPECT_EQ(outFolder().entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
+         EXPECT_EQ(QDir(cds + "/target").entryList(QDir::Files), QStringList()) << "the copy wrote a disc";
+       }},
+      {"video_dvd_converter", dvdDrive(folder_.filePath("dvd.iso")), source_, work, [&] { return holdsFiles(work); },
+       [&] {
+         EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+             << "the work folder keeps what the job made";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    resetSandbox();
+    ASSERT_NO_FATAL_FAILURE(startBurning(c.job, c.drives, c.job, c.path, c.folder));
+    endBySignal(SIGTERM, c.started);
+    c.expectCancelled();
+    EXPECT_EQ(partFiles(), QStringList());
+    expectUserFilesUntouched();
+  }
 }
