@@ -22,7 +22,10 @@ int runProgram(QApplication& app, const std::function<void(shell::MainForm&)>& s
   installBackends();
 
   auto mainForm = std::make_unique<shell::MainForm>();
-  QObject::connect(mainForm.get(), &shell::MainForm::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  // The main window has ended everything by then: exit, not quit, which would
+  // ask every window again and stay when one refuses (a project that has gone).
+  QObject::connect(
+      mainForm.get(), &shell::MainForm::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   // Logout, Ctrl+C or a closed terminal: the running job is cancelled and
   // the program ends as Close ends it, leaving no child or part file behind.
   const core::TerminationSignals terminationSignals([form = mainForm.get()](int) { form->endProgram(); });

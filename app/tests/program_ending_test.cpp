@@ -1,5 +1,6 @@
-// The real program, converting a long file, ended by a signal or killed:
-// ffmpeg never runs on alone, and the user's folder keeps only the user's files.
+// The real program, converting a long file or in a burning project, ended by
+// a signal or killed: no child runs on alone, a job ends as its Cancel ends
+// it, and the user's folder keeps only the user's files.
 #include "vantiro/core/settings_store.h"
 #include "vantiro/testing/processes.h"
 #include "vantiro/testing/sandbox.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -122,6 +124,39 @@ class ProgramEnding : public ::testing::Test {
     EXPECT_EQ(digestOf(mine_), mineDigest_);
   }
 
+  // Starts the program in a burning project with `drives`, running `job` on
+  // `path` (and `folder`; "idle": none), and waits until it says the job runs.
+  void startBurning(const QString& runMode, const QString& drives, const QString& job, const QString& path,
+                    const QString& folder = {}) {
+    vantiro::core::SettingsStore().saveSetting("Settings", "runMode", runMode);
+    program_.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath("program_burning"));
+    program_.setArguments(folder.isEmpty() ? QStringList{job, path} : QStringList{job, path, folder});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VANTIRO_VIRTUAL_DRIVES", drives);
+    program_.setProcessEnvironment(environment);
+    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_.start();
+    ASSERT_TRUE(program_.waitForStarted(10000));
+    while (!program_.canReadLine()) {
+      ASSERT_TRUE(program_.waitForReadyRead(60000)) << "the project did not load";
+    }
+    ASSERT_EQ(program_.readLine().trimmed(), "ready");
+  }
+
+  // Sends `signalNumber` once `started` holds; the program must end as by Close.
+  void endBySignal(int signalNumber, const std::function<bool()>& started) {
+    const pid_t pid = static_cast<pid_t>(program_.processId());
+    ASSERT_TRUE(waitUntil(started, 60000)) << "the job did not start";
+    const QList<pid_t> children = childrenOf(pid);
+    ASSERT_EQ(::kill(pid, signalNumber), 0);
+    ASSERT_TRUE(program_.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    for (pid_t child : children) EXPECT_TRUE(processIsGone(child)) << commandOf(child).toStdString() << " runs on";
+    EXPECT_NE(vantiro::core::SettingsStore().getSetting("Settings", "MainLeft", "<missing>"), "<missing>")
+        << "the settings were not saved";
+  }
+
   static QCoreApplication* app_;
   QTemporaryDir folder_;
   QString source_, mine_;
@@ -211,5 +246,116 @@ TEST_F(ProgramEnding, APartFileLeftByAKilledRunGoesAtTheNextStart) {
               (QStringList{QFileInfo(lookalike).fileName(), "notes.txt"}));
     expectUserFilesUntouched();
     QFile::remove(lookalike);
+  }
+}
+
+namespace {
+
+// A stdio: DVD-R the program sees as its one drive; the file is the disc.
+QString dvdDrive(const QString& disc) { return "stdio:" + disc + ",media=dvd-r"; }
+
+// A sparse file of `bytes`: quick to make, as slow to burn as any other.
+void makeSparseFile(const QString& path, qint64 bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(bytes));
+}
+
+// An audio CD in a virtual recorder's folder: `tracks` tracks of a minute.
+void makeAudioCd(const QString& folder, int tracks) {
+  constexpr qint64 kMinuteBytes = 60 * 75 * 2352;
+  QDir().mkpath(folder);
+  QFile bin(QDir(folder).filePath("disc.bin"));
+  ASSERT_TRUE(bin.open(QIODevice::WriteOnly));
+  QByteArray minute(kMinuteBytes, Qt::Uninitialized);
+  for (qsizetype i = 0; i < minute.size(); ++i) minute[i] = static_cast<char>((i * 31) >> 3);
+  QByteArray cue = "FILE \"disc.bin\" BINARY\n";
+  for (int track = 0; track < tracks; ++track) {
+    ASSERT_EQ(bin.write(minute), kMinuteBytes);
+    cue += QStringLiteral("  TRACK %1 AUDIO\n    INDEX 01 %2:00:00\n")
+               .arg(track + 1, 2, 10, QChar('0'))
+               .arg(track, 2, 10, QChar('0'))
+               .toLatin1();
+  }
+  QFile sheet(QDir(folder).filePath("disc.cue"));
+  ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+  sheet.write(cue);
+}
+
+}  // namespace
+
+// Idle in every project that starts the burning library, the program ends on
+// a signal as by Close: it saves its settings, and the disc stays untouched.
+TEST_F(ProgramEnding, ASignalEndsEveryBurningProjectCleanly) {
+  struct Case {
+    const char* runMode;
+    bool audioRecorder;  // the project wants a drive that writes audio CDs
+    int signalNumber;
+  };
+  const Case cases[] = {{"data_disc", false, SIGTERM},      {"video_dvd_converter", false, SIGTERM},
+                        {"iso_disc", false, SIGTERM},       {"audio_cd_burner", true, SIGTERM},
+                        {"audio_cd_copier", true, SIGTERM}, {"data_disc", false, SIGINT},
+                        {"data_disc", false, SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.runMode) + " " + std::to_string(c.signalNumber));
+    resetSandbox();
+    const QString disc = folder_.filePath(QStringLiteral("%1-%2").arg(c.runMode).arg(c.signalNumber));
+    QDir().mkpath(disc);
+    const QString drive = c.audioRecorder ? "cuebin:" + disc : dvdDrive(disc + "/disc.iso");
+    ASSERT_NO_FATAL_FAILURE(startBurning(c.runMode, drive, "idle", "-"));
+    endBySignal(c.signalNumber, [] { return true; });
+    EXPECT_EQ(vantiro::core::SettingsStore().getSetting("Settings", "runMode"), c.runMode);
+    EXPECT_EQ(QDir(disc).entryList(QDir::Files | QDir::Hidden), QStringList()) << "the idle program wrote a disc";
+  }
+}
+
+// A signal during a job ends it through its Cancel: a burn stops and leaves
+// the medium as a cancelled burn leaves it (nothing recorded on the blank
+// disc), a copy's ripped files go while the user's stay, and the DVD maker's
+// conversion leaves its work folder as it found it, with no ffmpeg running on.
+TEST_F(ProgramEnding, ASignalDuringABurnACopyOrADvdConversionEndsItAsCancelDoes) {
+  const QString disc = folder_.filePath("disc.iso");
+  const QString cds = folder_.filePath("cds");
+  const QString work = folder_.filePath("work");
+  const QString big = folder_.filePath("in/big.bin");
+  ASSERT_NO_FATAL_FAILURE(makeSparseFile(big, qint64(700) << 20));
+  ASSERT_NO_FATAL_FAILURE(makeAudioCd(cds + "/source", 10));
+  QDir().mkpath(cds + "/target");
+  QDir().mkpath(work);
+  ASSERT_NO_FATAL_FAILURE(makeSource("video"));
+  const auto holdsFiles = [](const QString& folder) {
+    return !QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+  };
+  struct Case {
+    const char* job;
+    QString drives, path, folder;
+    std::function<bool()> started;
+    std::function<void()> expectCancelled;
+  };
+  const Case cases[] = {
+      {"data_disc", dvdDrive(disc), big, {}, [&] { return QFileInfo(disc).size() > (qint64(4) << 20); },
+       [&] {
+         EXPECT_LT(QFileInfo(disc).size(), qint64(700) << 20) << "the burn was not cut short";
+         EXPECT_FALSE(QFile::exists(disc + ".medium")) << "the cut burn was recorded as written";
+       }},
+      {"audio_cd_copier", "cuebin:" + cds + "/source;cuebin:" + cds + "/target", outFolder().path(), {},
+       [&] { return QFile::exists(outFolder().filePath("2.wav")); },
+       [&] {
+         EXPECT_EQ(outFolder().entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
+         EXPECT_EQ(QDir(cds + "/target").entryList(QDir::Files), QStringList()) << "the copy wrote a disc";
+       }},
+      {"video_dvd_converter", dvdDrive(folder_.filePath("dvd.iso")), source_, work, [&] { return holdsFiles(work); },
+       [&] {
+         EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+             << "the work folder keeps what the job made";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    resetSandbox();
+    ASSERT_NO_FATAL_FAILURE(startBurning(c.job, c.drives, c.job, c.path, c.folder));
+    endBySignal(SIGTERM, c.started);
+    c.expectCancelled();
+    EXPECT_EQ(partFiles(), QStringList());
+    expectUserFilesUntouched();
   }
 }

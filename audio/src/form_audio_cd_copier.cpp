@@ -437,6 +437,8 @@ void FormAudioCDCopier::Cancel() {
   }
 }
 
+bool FormAudioCDCopier::isJobRunning() const { return copying_ || ripping_ || DVDEngineX1->isJobRunning(); }
+
 void FormAudioCDCopier::CancelBurn() {
   if (audioImage_) audioImage_->Abort();
   shell().setStatusText("Aborting Write...Please Wait!");
@@ -461,8 +463,18 @@ void FormAudioCDCopier::onUnload(bool& cancel) {
     cancel = true;
     return;
   }
+  endCopyBeforeUnload();
   recorder_ = nullptr;
   audioImage_ = nullptr;
+}
+
+// The ripper and the engine report their end from the event loop: both are
+// waited for, so the copy's files go and no WAV of it stays in the folder.
+void FormAudioCDCopier::endCopyBeforeUnload() {
+  if (!isJobRunning()) return;
+  Cancel();
+  while (ripping_ || DVDEngineX1->isJobRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (copying_) finishCopy();
 }
 
 }  // namespace vantiro::audio

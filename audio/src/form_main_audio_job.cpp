@@ -215,6 +215,8 @@ void FormMainAudio::Cancel() {
   deleteTempWavs();
 }
 
+bool FormMainAudio::isJobRunning() const { return DVDEngineX1->isJobRunning(); }
+
 void FormMainAudio::finishBurn() {
   forms::forms().unload(kAudioStatusDialog);
   shell().setMainWindowVisible(true);

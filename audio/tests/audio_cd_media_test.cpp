@@ -417,6 +417,66 @@ TEST_F(AudioCdMedia, CancelAtEveryStageOfACopyWritesNothingAndLeavesNoRippedFile
   }
 }
 
+// The form goes during a copy (the main window closed, the program ended):
+// the copy ends as Cancel ends it, so the rip folder keeps only the user's
+// files and the next copy into it starts.
+TEST_F(AudioCdMedia, AFormClosedDuringACopyLeavesNoRippedFileAndTheNextCopyStarts) {
+  struct Case {
+    const char* name;
+    bool whileRipping;  // else between the rip and the write
+  };
+  for (const Case c : {Case{"ripping", true}, Case{"before the write", false}}) {
+    SCOPED_TRACE(c.name);
+    prompts.clear();
+    const QString root = path(c.name);
+    const MixedDisc disc(root + "/source");
+    QDir().mkpath(root + "/target");
+    drives("cuebin:" + root + "/source;cuebin:" + root + "/target");
+    const QString folder = root + "/rips";
+    writeFile(folder + "/2.wav", "mine");
+    writeFile(folder + "/notes.txt", "notes");
+
+    auto* form = load<FormAudioCDCopier>(FormAudioCDCopier::kFormName);
+    ASSERT_NE(form, nullptr);
+    form->TimerInit_Timer();
+    form->Text1->setText(folder);
+    form->cboDevicesSource->setCurrentIndex(0);
+    form->cboDevices->setCurrentIndex(1);
+    bool unloaded = false;
+    const auto unload = [&] {
+      if (std::exchange(unloaded, true)) return;
+      EXPECT_TRUE(QFile::exists(folder + "/1.wav")) << "the rip has made its first file";
+      EXPECT_TRUE(forms::forms().unload(form));
+    };
+    if (c.whileRipping) {
+      QObject::connect(form->CDRipperX1, &cdripperx::CDRipperX::TrackStarted, form,
+                       [&] { QTimer::singleShot(0, qApp, unload); });
+    } else {
+      QObject::connect(form->CDRipperX1, &cdripperx::CDRipperX::ExtractionFinished, form, unload);
+    }
+    form->burnDisc();
+    ASSERT_TRUE(waitFor([&] { return unloaded; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(entries(folder), QStringList({"2.wav", "notes.txt"}));
+    EXPECT_EQ(readAll(folder + "/2.wav"), "mine");
+    EXPECT_EQ(entries(root + "/target"), QStringList()) << "the destination is blank";
+
+    form = load<FormAudioCDCopier>(FormAudioCDCopier::kFormName);
+    ASSERT_NE(form, nullptr);
+    form->TimerInit_Timer();
+    form->Text1->setText(folder);
+    form->cboDevicesSource->setCurrentIndex(0);
+    form->cboDevices->setCurrentIndex(1);
+    form->burnDisc();
+    ASSERT_TRUE(waitFor([&] { return dialogGone() && !form->isJobRunning() && !form->TimerStartBurn->isActive(); }));
+    EXPECT_EQ(shell.statusText(), "Burning Completed!");
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('|').toStdString();
+    EXPECT_EQ(entries(folder), QStringList({"2.wav", "notes.txt"}));
+    forms::forms().unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(AudioCdMedia, ACopyIntoAFolderHoldingTrackOnesFileDoesNotStart) {
   const MixedDisc disc(path("source"));
   drives("cuebin:" + path("source") + ";cuebin:" + path("target"));

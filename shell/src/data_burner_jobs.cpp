@@ -186,6 +186,8 @@ void DataBurnerForm::Cancel() {
   shell().setStatusText("Aborting Write...Please Wait!");
 }
 
+bool DataBurnerForm::isJobRunning() const { return DVDEngineX1->isJobRunning(); }
+
 // ---- engine events ------------------------------------------------------------
 
 void DataBurnerForm::onProgress(int totalPercent, int, int, int status) {

@@ -252,11 +252,13 @@ void MainForm::endProgram() {
 
 void MainForm::finishEnding() {
   // A job is still on its way out: its command has not returned (the audio
-  // converter's loop) or the form keeps the window from closing (a burn).
+  // converter's loop), the form keeps the window from closing, or its burn
+  // or rip has yet to report its end (and run its cancelled ending).
   // A prompt it shows on the way is answered as its close box would answer
   // it, so no question waits for a user who is leaving; look again shortly.
-  const bool jobWindingDown = router_->isRunningCommand() ||
-                              (formShowing && !formShowing->isUnloaded() && !formShowing->mblnUnloadOk);
+  const bool jobWindingDown =
+      router_->isRunningCommand() ||
+      (formShowing && !formShowing->isUnloaded() && (!formShowing->mblnUnloadOk || formShowing->isJobRunning()));
   if (jobWindingDown) {
     if (auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget())) prompt->reject();
     QTimer::singleShot(100, this, &MainForm::finishEnding);

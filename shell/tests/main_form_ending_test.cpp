@@ -37,6 +37,24 @@ class LoopingJobForm : public ProjectForm {
   }
 };
 
+// A form whose job runs on from the event loop, as a burn does: its Cancel
+// asks the job to stop, and the job reports its end a moment later.
+class ReportingJobForm : public ProjectForm {
+ public:
+  using ProjectForm::ProjectForm;
+  bool running = false;
+  QStringList* events = nullptr;
+
+  void burnDisc() override { running = true; }
+  void Cancel() override {
+    QTimer::singleShot(300, this, [this] {
+      running = false;
+      *events << "job ended";
+    });
+  }
+  bool isJobRunning() const override { return running; }
+};
+
 class MainFormEndingTest : public MainFormTest {};
 
 }  // namespace
@@ -88,6 +106,27 @@ TEST_F(MainFormEndingTest, AJobIsCancelledAndTheWindowsCloseOnlyOnceItHasWoundDo
     EXPECT_EQ(forms::forms().find("FormJob"), nullptr);
     EXPECT_EQ(core::SettingsStore().getSetting("Settings", "MainLeft", "<missing>"), "400");
   }
+}
+
+// A burn's Cancel only asks it to stop: the windows close once it has
+// reported its end, so its cancelled ending still runs.
+TEST_F(MainFormEndingTest, TheEndWaitsForAJobThatReportsItsEndLater) {
+  MainForm& main = start();
+  main.show();
+  auto* form = new ReportingJobForm(main);
+  forms::forms().load(form, "FormJob");
+  main.mdiArea()->addSubWindow(form)->show();
+  main.formShowing = form;
+  QStringList events;
+  form->events = &events;
+  QObject::connect(&main, &MainForm::closed, [&] { events << "closed"; });
+  QSignalSpy closed(&main, &MainForm::closed);
+
+  main.routeCommand("Burn Disc");
+  main.endProgram();
+  ASSERT_TRUE(closed.wait(10000));
+  EXPECT_EQ(events, (QStringList{"job ended", "closed"}));
+  EXPECT_EQ(forms::forms().find("FormJob"), nullptr);
 }
 
 // Close refuses while no project is current or the form holds it; a signal

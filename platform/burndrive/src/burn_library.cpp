@@ -2,6 +2,10 @@
 
 #include <libburn/libburn.h>
 
+#include <array>
+#include <csignal>
+#include <pthread.h>
+
 namespace vantiro::burndrive {
 
 using namespace burn;  // libburn declares its C interface in this namespace for C++
@@ -21,6 +25,35 @@ std::weak_ptr<BurnLibrary>& instance() {
   return library;
 }
 
+// The process's own reaction to every signal (the program's ending on
+// SIGTERM, Qt's child watching, a sanitizer's crash report), kept across
+// libburn's set-up, which may put default or handlers of its own in place.
+// Signals wait blocked meanwhile, so none meets libburn's reaction.
+class KeptSignalActions {
+ public:
+  KeptSignalActions() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &mask_);
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+      kept_[signalNumber] = ::sigaction(signalNumber, nullptr, &actions_[signalNumber]) == 0;
+    }
+  }
+  ~KeptSignalActions() {
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+      if (kept_[signalNumber]) ::sigaction(signalNumber, &actions_[signalNumber], nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+  }
+  KeptSignalActions(const KeptSignalActions&) = delete;
+  KeptSignalActions& operator=(const KeptSignalActions&) = delete;
+
+ private:
+  sigset_t mask_{};
+  std::array<struct sigaction, NSIG> actions_{};
+  std::array<bool, NSIG> kept_{};
+};
+
 }  // namespace
 
 bool BurnMessage::isError() const {
@@ -31,15 +64,19 @@ std::shared_ptr<BurnLibrary> BurnLibrary::acquire(QString* error) {
   std::lock_guard lock(instanceLock());
   if (auto library = instance().lock()) return library;
   static bool started = false;
-  if (!started && !burn_initialize()) {
-    if (error) *error = QStringLiteral("The burning library could not be started.");
-    return nullptr;
+  if (!started) {
+    const KeptSignalActions kept;
+    if (!burn_initialize()) {
+      if (error) *error = QStringLiteral("The burning library could not be started.");
+      return nullptr;
+    }
+    // Queue every message worth showing, print none.
+    burn_msgs_set_severities(const_cast<char*>("NOTE"), const_cast<char*>("NEVER"), const_cast<char*>("libburn: "));
+    // Mode 1: no handler of libburn's, which would print and exit on a
+    // signal; the mode also resets every action, which `kept` puts back.
+    burn_set_signal_handling(nullptr, nullptr, 1);
+    started = true;
   }
-  // Queue every message worth showing, print none.
-  burn_msgs_set_severities(const_cast<char*>("NOTE"), const_cast<char*>("NEVER"), const_cast<char*>("libburn: "));
-  // Mode 1: the system's default reaction to signals, no handler of libburn's.
-  burn_set_signal_handling(nullptr, nullptr, 1);
-  started = true;
   std::shared_ptr<BurnLibrary> library(new BurnLibrary());
   instance() = library;
   return library;

@@ -60,6 +60,8 @@ class FormAudioCDCopier : public shell::ProjectForm {
   // ---- commands and members ----
   void burnDisc() override;
   void Cancel() override;
+  // From the start of the rip until the copy's end.
+  bool isJobRunning() const override;
   void CancelBurn();
   void burnAudioCD();
   void eject();
@@ -90,6 +92,8 @@ class FormAudioCDCopier : public shell::ProjectForm {
   // False when a ripped track could not be offered (the job has then ended).
   bool addRippedTracks();
   void finishCopy();
+  // The form goes while the copy runs: the copy ends as a Cancel ends it.
+  void endCopyBeforeUnload();
 
   void onExtractionStarted();
   void onExtractionFinished();

@@ -65,6 +65,7 @@ class FormMainAudio : public shell::ProjectForm {
   // ---- commands and members ----
   void burnDisc() override;
   void Cancel() override;
+  bool isJobRunning() const override;
   void Remove() override;
   void RemoveAll() override;
   // Decodes one file into a CD-format WAV; true when the whole file was written.

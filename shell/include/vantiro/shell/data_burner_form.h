@@ -120,6 +120,7 @@ class DataBurnerForm : public ProjectForm, public DataDiscForm {
   void burnDiscFromISO() override { burnDiscFromISO(false); }
   void burnDiscFromISO(bool isIso);
   void Cancel() override;
+  bool isJobRunning() const override;
 
   // ---- image files and sessions ----
   void openImgFile();

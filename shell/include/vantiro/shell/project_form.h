@@ -35,6 +35,9 @@ class ProjectForm : public forms::FormWidget {
   virtual void burnDiscFromISO() {}
   virtual void Cancel() {}
   virtual void setImportPreviousSession(bool value) { (void)value; }
+  // True while a job that runs on from the event loop (a burn, a rip) has
+  // not ended: after a Cancel the program's end waits for it to wind down.
+  virtual bool isJobRunning() const { return false; }
 
  private:
   ShellApi& shell_;
