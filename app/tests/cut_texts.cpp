@@ -30,16 +30,6 @@ struct Need {
   QSize has;     // what the widget gives it
 };
 
-QString pathOf(const QWidget* widget) {
-  QStringList names;
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    const QString name = w->objectName();
-    names.prepend(name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name);
-    if (w->isWindow()) break;
-  }
-  return names.join('/');
-}
-
 int pixel(const QWidget* widget, QStyle::PixelMetric metric) {
   return widget->style()->pixelMetric(metric, nullptr, widget);
 }
@@ -187,6 +177,17 @@ void checkView(const QAbstractItemView* view, QStringList& cut) {
 }
 
 }  // namespace
+
+QString pathOf(const QWidget* widget) {
+  QStringList names;
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    const QString name = w->objectName();
+    names.prepend(name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name);
+    if (w->isWindow()) break;
+  }
+  return names.join('/');
+}
+
 
 QStringList cutTexts(QWidget* window) {
   QStringList cut;

@@ -15,4 +15,8 @@ namespace vantiro::app::testing {
 // One line per text: the widget's path and the text.
 QStringList cutTexts(QWidget* window);
 
+// The widget's object names (class names where it has none) from its window
+// down, for the reports of the layout checks.
+QString pathOf(const QWidget* widget);
+
 }  // namespace vantiro::app::testing

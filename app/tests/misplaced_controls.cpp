@@ -1,5 +1,7 @@
 #include "misplaced_controls.h"
 
+#include "cut_texts.h"
+
 #include "vantiro/forms/text_fit.h"
 
 #include <QAbstractButton>
@@ -15,16 +17,6 @@
 namespace vantiro::app::testing {
 
 namespace {
-
-QString pathOf(const QWidget* widget) {
-  QStringList names;
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    const QString name = w->objectName();
-    names.prepend(name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name);
-    if (w->isWindow()) break;
-  }
-  return names.join('/');
-}
 
 QString rectText(const QRect& rect) {
   return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
