@@ -92,21 +92,31 @@ class ProgramEnding : public ::testing::Test {
     return outFolder().entryList({"*.part", "*.partial"}, QDir::Files | QDir::Hidden);
   }
 
+  // Starts the test's program `name` from the build with `additions` to the
+  // environment; false when it does not start.
+  bool startProgram(const QString& name, const QStringList& arguments, const QProcessEnvironment& additions,
+                    QProcess::ProcessChannelMode channels) {
+    program_.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath(name));
+    program_.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(additions);
+    program_.setProcessEnvironment(environment);
+    program_.setProcessChannelMode(channels);
+    program_.start();
+    return program_.waitForStarted(10000);
+  }
+
   // Starts the program and waits until the conversion writes its part file
   // (for a video, from the program's ffmpeg).
   void startConverting(const QString& kind) {
     makeSource(kind);
-    program_.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath("program_converting"));
-    program_.setArguments({kind, source_, outFolder().path()});
     // A home with the documents folder the folder picker starts in.
     const QString home = folder_.filePath("home");
     QDir().mkpath(home + "/Documents");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
     environment.insert("HOME", home);
-    program_.setProcessEnvironment(environment);
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
-    program_.start();
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_TRUE(startProgram("program_converting", {kind, source_, outFolder().path()}, environment,
+                             QProcess::ForwardedChannels));
     const pid_t pid = static_cast<pid_t>(program_.processId());
     const bool converting = waitUntil(
         [&] {
@@ -129,14 +139,10 @@ class ProgramEnding : public ::testing::Test {
   void startBurning(const QString& runMode, const QString& drives, const QString& job, const QString& path,
                     const QString& folder = {}) {
     vantiro::core::SettingsStore().saveSetting("Settings", "runMode", runMode);
-    program_.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath("program_burning"));
-    program_.setArguments(folder.isEmpty() ? QStringList{job, path} : QStringList{job, path, folder});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
     environment.insert("VANTIRO_VIRTUAL_DRIVES", drives);
-    program_.setProcessEnvironment(environment);
-    program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program_.start();
-    ASSERT_TRUE(program_.waitForStarted(10000));
+    ASSERT_TRUE(startProgram("program_burning", folder.isEmpty() ? QStringList{job, path} : QStringList{job, path, folder},
+                             environment, QProcess::ForwardedErrorChannel));
     while (!program_.canReadLine()) {
       ASSERT_TRUE(program_.waitForReadyRead(60000)) << "the project did not load";
     }

@@ -145,6 +145,17 @@ class AudioCdMedia : public ::testing::Test {
     shell.form = form;
     return form;
   }
+  // The copier set to rip from the first recorder into `folder` and to write
+  // on recorder `target`.
+  FormAudioCDCopier* loadCopier(const QString& folder, int target = 1) {
+    auto* form = load<FormAudioCDCopier>(FormAudioCDCopier::kFormName);
+    if (!form) return nullptr;
+    form->TimerInit_Timer();
+    form->Text1->setText(folder);
+    form->cboDevicesSource->setCurrentIndex(0);
+    form->cboDevices->setCurrentIndex(target);
+    return form;
+  }
   static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60000); }
   static bool dialogGone() { return !forms::forms().find("BurnStatusDialogVideo"); }
 
@@ -317,12 +328,8 @@ TEST_F(AudioCdMedia, CopiesTheAudioTracksOfAMixedDiscWithTwoDrivesAndWithOne) {
     mine.write("mine");
     mine.close();
 
-    auto* form = load<FormAudioCDCopier>(FormAudioCDCopier::kFormName);
+    auto* form = loadCopier(folder, c.oneDrive ? 0 : 1);
     ASSERT_NE(form, nullptr);
-    form->TimerInit_Timer();
-    form->Text1->setText(folder);
-    form->cboDevicesSource->setCurrentIndex(0);
-    form->cboDevices->setCurrentIndex(c.oneDrive ? 0 : 1);
     form->burnDisc();
     ASSERT_TRUE(waitFor([&] { return dialogGone() && !form->isRipping() && !form->TimerStartBurn->isActive() &&
                                      !form->DVDEngineX1->isJobRunning(); }));
@@ -387,12 +394,8 @@ TEST_F(AudioCdMedia, CancelAtEveryStageOfACopyWritesNothingAndLeavesNoRippedFile
       hooks.whileWriting = [&] { QMetaObject::invokeMethod(qApp, cancel, Qt::BlockingQueuedConnection); };
     }
     dvdenginex::DVDEngineX::setBackendFactory([hooks] { return dvdenginex::makeBurnEngineBackend(hooks); });
-    auto* form = load<FormAudioCDCopier>(FormAudioCDCopier::kFormName);
+    auto* form = loadCopier(folder);
     ASSERT_NE(form, nullptr);
-    form->TimerInit_Timer();
-    form->Text1->setText(folder);
-    form->cboDevicesSource->setCurrentIndex(0);
-    form->cboDevices->setCurrentIndex(1);
     // Connected after the form's own handlers: they run first.
     if (c.stage == Stage::Ripping) {
       QObject::connect(form->CDRipperX1, &cdripperx::CDRipperX::TrackStarted, form, cancel);
@@ -436,12 +439,8 @@ TEST_F(AudioCdMedia, AFormClosedDuringACopyLeavesNoRippedFileAndTheNextCopyStart
     writeFile(folder + "/2.wav", "mine");
     writeFile(folder + "/notes.txt", "notes");
 
-    auto* form = load<FormAudioCDCopier>(FormAudioCDCopier::kFormName);
+    auto* form = loadCopier(folder);
     ASSERT_NE(form, nullptr);
-    form->TimerInit_Timer();
-    form->Text1->setText(folder);
-    form->cboDevicesSource->setCurrentIndex(0);
-    form->cboDevices->setCurrentIndex(1);
     bool unloaded = false;
     const auto unload = [&] {
       if (std::exchange(unloaded, true)) return;
@@ -461,12 +460,8 @@ TEST_F(AudioCdMedia, AFormClosedDuringACopyLeavesNoRippedFileAndTheNextCopyStart
     EXPECT_EQ(readAll(folder + "/2.wav"), "mine");
     EXPECT_EQ(entries(root + "/target"), QStringList()) << "the destination is blank";
 
-    form = load<FormAudioCDCopier>(FormAudioCDCopier::kFormName);
+    form = loadCopier(folder);
     ASSERT_NE(form, nullptr);
-    form->TimerInit_Timer();
-    form->Text1->setText(folder);
-    form->cboDevicesSource->setCurrentIndex(0);
-    form->cboDevices->setCurrentIndex(1);
     form->burnDisc();
     ASSERT_TRUE(waitFor([&] { return dialogGone() && !form->isJobRunning() && !form->TimerStartBurn->isActive(); }));
     EXPECT_EQ(shell.statusText(), "Burning Completed!");

@@ -78,14 +78,9 @@ std::optional<QString> uniqueOf(const QString& fileName) {
 }
 
 bool writeAll(int fd, const QByteArray& data) {
-  qsizetype done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += n;
-  }
-  return true;
+  QFile file;
+  return file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) && file.write(data) == data.size() &&
+         file.flush();
 }
 
 // The record folder, opened for *at() calls after checking it is ours and
@@ -98,14 +93,8 @@ int openRecordFolder(bool create) {
     ::close(root);
     return -1;
   }
-  const int folder = ::openat(root, kRecordFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int folder = openPrivateFolderAt(root, kRecordFolder);
   ::close(root);
-  if (folder < 0) return -1;
-  struct stat info {};
-  if (::fstat(folder, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-    ::close(folder);
-    return -1;
-  }
   return folder;
 }
 
@@ -134,16 +123,13 @@ int writeRecord(const QByteArray& partPath, const struct stat& part, QByteArray*
   return fd;
 }
 
-bool readAll(int fd, QByteArray* data) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    data->append(buffer, n);
-    if (data->size() > 64 * 1024) return false;
-  }
+// A record is a line and a path: anything longer is not one of ours.
+bool readRecord(int fd, QByteArray* data) {
+  constexpr qint64 kLongest = 64 * 1024;
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return false;
+  *data = file.read(kLongest + 1);
+  return file.error() == QFileDevice::NoError && data->size() <= kLongest;
 }
 
 // Removes the part file a record names when it is still that very file.
@@ -276,7 +262,7 @@ void removeLeftoverPartFiles() {
       continue;
     }
     QByteArray record;
-    if (readAll(fd, &record)) removeRecordedPart(record);
+    if (readRecord(fd, &record)) removeRecordedPart(record);
     ::unlinkat(folder, name.constData(), 0);
     ::close(fd);
   }

@@ -53,9 +53,8 @@ bool ensureTempRoot(QString* error) {
   return true;
 }
 
-int openTempRoot() {
-  const int fd = ::open(QFile::encodeName(tempRootPath()).constData(),
-                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+int openPrivateFolderAt(int at, const char* name) {
+  const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
@@ -64,6 +63,8 @@ int openTempRoot() {
   }
   return fd;
 }
+
+int openTempRoot() { return openPrivateFolderAt(AT_FDCWD, QFile::encodeName(tempRootPath()).constData()); }
 
 QString tempFilePath(const QString& name) { return joinPath(tempRootPath(), name); }
 

@@ -708,7 +708,8 @@ void BurnEngineBackend::runIsoSave(const DataWriteRequest& request, EngineEvents
       info.FilePath = QString::fromStdString(problem.path);
       return events.fileWarning(info);
     });
-    mastering::writeImageFile(stream, QFile::encodeName(part.path()).toStdString(), [&](std::uint64_t done, std::uint64_t total) {
+    const std::string partPath = QFile::encodeName(part.path()).toStdString();
+    mastering::writeImageFile(stream, partPath, [&](std::uint64_t done, std::uint64_t total) {
       reporter.status(PS::Writing, total ? int(done * 100 / total) : 100);
       return !cancelled_.load();
     });

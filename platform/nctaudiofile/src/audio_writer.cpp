@@ -195,8 +195,6 @@ const OutputSettings& AudioWriter::settings() const {
   return state_ ? state_->settings : none;
 }
 
-QString AudioWriter::partialPath() const { return state_ && state_->part ? state_->part->path() : QString(); }
-
 void AudioWriter::create(const QString& target, const OutputRequest& request) {
   discard();
   quietLibav();

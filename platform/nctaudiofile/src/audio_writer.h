@@ -11,7 +11,8 @@ namespace vantiro::nctaudiofile {
 
 // Encodes interleaved signed 16-bit samples into one output file. The data
 // goes into a hidden part file beside the target (core::PartFile); close()
-// finishes it and renames it over the target, discard() deletes it. Every failure throws AudioFileError.
+// finishes it and renames it over the target, discard() deletes it. Every
+// failure throws AudioFileError.
 class AudioWriter {
  public:
   AudioWriter();
@@ -27,7 +28,6 @@ class AudioWriter {
   bool isOpen() const;
 
   const OutputSettings& settings() const;
-  QString partialPath() const;
 
  private:
   struct State;

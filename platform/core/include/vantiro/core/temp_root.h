@@ -15,9 +15,12 @@ QString tempRootPath();
 // when the folder cannot be used: nothing may then be written into it.
 bool ensureTempRoot(QString* error = nullptr);
 
-// Opens the temp root itself for *at() calls (O_DIRECTORY, not through a
-// symbolic link) after checking it is still ours and private; -1 when it is
-// missing or not. The caller closes the descriptor.
+// Opens the folder `name` (relative to the folder open as `at`, or AT_FDCWD)
+// for *at() calls, not through a symbolic link, after checking it is ours and
+// private; -1 when it is missing or not. The caller closes the descriptor.
+int openPrivateFolderAt(int at, const char* name);
+
+// The temp root itself, opened as openPrivateFolderAt opens a folder.
 int openTempRoot();
 
 // A fixed file name inside the temp root.

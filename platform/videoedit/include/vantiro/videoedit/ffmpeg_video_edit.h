@@ -9,14 +9,14 @@
 #include <memory>
 #include <optional>
 
-namespace vantiro::core {
-class PartFile;
-}
-
 #include "vantiro/videoedit/conversion_plan.h"
 #include "vantiro/videoedit/preview_player.h"
 #include "vantiro/videoedit/timeline.h"
 #include "vantiro/videoedit/video_edit.h"
+
+namespace vantiro::core {
+class PartFile;
+}
 
 namespace vantiro::videoedit {
 
