@@ -211,6 +211,8 @@ struct KindCase {
   int kind;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.kinds->types[c.kind].toStdString(); }
+
 class OutputKindSequenceTest : public RealConversionTest, public ::testing::WithParamInterface<KindCase> {
  protected:
   // Converts the listed clip to `kind` in `form`; ffprobe's word on the output.
@@ -268,12 +270,66 @@ std::vector<KindCase> everyKind() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, OutputKindSequenceTest, ::testing::ValuesIn(everyKind()),
-                         [](const ::testing::TestParamInfo<KindCase>& param) {
-                           QString name = param.param.kinds->types[param.param.kind];
-                           name.remove(QRegularExpression("[^A-Za-z0-9]"));
-                           return name.toStdString();
-                         });
+std::string kindName(const ::testing::TestParamInfo<KindCase>& param) {
+  QString name = param.param.kinds->types[param.param.kind];
+  name.remove(QRegularExpression("[^A-Za-z0-9]"));
+  return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, OutputKindSequenceTest, ::testing::ValuesIn(everyKind()), kindName);
+
+// A disk that fills up just before the output is whole: ffmpeg fails only
+// to write the output's trailer or to close it, and still ends well. The job
+// ends as any failed conversion does, with the codec help and "Conversion
+// Cancelled", and the user's file of the output's name stays as it was, with
+// no part file beside it.
+class FullDiskTest : public RealConversionTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(FullDiskTest, AnOutputThatCannotBeWrittenWholeFailsTheJob) {
+  const OutputKinds& kinds = *GetParam().kinds;
+  const int kind = GetParam().kind;
+  const QString clip = folder("in") + "/clip.avi";
+  ASSERT_TRUE(media::makeClip(clip, {2.0, "320x240", "25", 440, true, true}));
+  const QString name = "clip" + kinds.extensions[kind];
+  auto* form = load<VideoListForm>(kinds.form);
+  form->dropFiles({clip});
+  form->findChild<QComboBox*>("ComboOutputType")->setCurrentText(kinds.types[kind]);
+
+  // The output's whole size, from a job with room to spare.
+  const QString roomy = folder("roomy");
+  prompts.chooseNextFolder(roomy);
+  form->Convert();
+  ASSERT_TRUE(waitForEnd(form));
+  const qint64 whole = QFileInfo(roomy + "/" + name).size();
+  ASSERT_GT(whole, 8192);
+
+  const QString out = folder("out");
+  {
+    QFile mine(out + "/" + name);
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's own file of that name");
+  }
+  const QByteArray mine = hashOf(out + "/" + name);
+  prompts.chooseNextFolder(out);
+  prompts.answerNext(forms::MsgAnswer::Yes);  // replace it
+  const auto help = answerCodecHelp();
+  {
+    // ffmpeg keeps the limit for its life; a file may grow to all of the
+    // output but its last block.
+    const media::FileSizeLimit fullDisk(static_cast<rlim_t>(whole - 4096));
+    form->Convert();
+  }
+  ASSERT_TRUE(waitForEnd(form));
+  EXPECT_EQ(codecHelpShown.size(), 1);
+  EXPECT_EQ(shell.status[1], "Conversion Cancelled");
+  EXPECT_TRUE(shell.mainVisible);
+  EXPECT_EQ(statusDialog(), nullptr);
+  EXPECT_EQ(filesIn(out), QStringList{name});
+  EXPECT_EQ(hashOf(out + "/" + name), mine);
+  EXPECT_EQ(shown(), QStringList{name + " already exists in the output folder - Do you want to replace it?"});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, FullDiskTest, ::testing::ValuesIn(everyKind()), kindName);
 
 // "Same as Input" keeps the picture's shape as shown: anamorphic sources
 // come out at their display aspect, with their pixel shape carried or the

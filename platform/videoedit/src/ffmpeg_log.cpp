@@ -48,8 +48,9 @@ LogLine parseLine(const QByteArray& raw) {
 
 }  // namespace
 
-FfmpegLogReader::FfmpegLogReader(QVector<PlannedInput> inputs)
+FfmpegLogReader::FfmpegLogReader(QVector<PlannedInput> inputs, const QString& outputFile)
     : m_inputs(std::move(inputs)),
+      m_outputUrl(fileUrl(outputFile)),
       m_damage(m_inputs.size(), 0),
       m_pictureSeconds(m_inputs.size(), -1.0),
       m_soundSeconds(m_inputs.size(), -1.0) {}
@@ -91,6 +92,11 @@ std::optional<QString> FfmpegLogReader::line(const QByteArray& text) {
   const LogLine line = parseLine(text);
   if (line.message.isEmpty()) return std::nullopt;
   if (line.isError() && line.message != "Conversion failed!") m_lastError = line.shown();
+
+  // ffmpeg's words about its output ("Error writing trailer of <output>: No
+  // space left on device", "Error closing file <output>: ..."): the file was
+  // not written whole, whatever ffmpeg's exit status says.
+  if (line.isError() && line.message.contains(m_outputUrl)) return line.shown();
 
   // The demuxer's words for a file that ends early, or a packet it cuts off.
   if (line.message.contains("File ended prematurely") || line.message.startsWith("Packet corrupt")) {

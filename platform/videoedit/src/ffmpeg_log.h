@@ -21,9 +21,13 @@ namespace vantiro::videoedit {
 //   damages lies in the dropped lead-in), and in a stream of packs that
 //   begins inside one (the later parts of a DVD title);
 // - at the end, an input that gave well less than its clip fails it.
+// An error about the output fails it too: ffmpeg ends well even when writing
+// the output's trailer or closing it failed (a full disk), and the file is
+// then cut short.
 class FfmpegLogReader {
  public:
-  explicit FfmpegLogReader(QVector<PlannedInput> inputs);
+  // `outputFile` is the file the command writes.
+  FfmpegLogReader(QVector<PlannedInput> inputs, const QString& outputFile);
 
   // Takes the next bytes of the log; the failure reason once an input is
   // found damaged or cut short.
@@ -46,6 +50,7 @@ class FfmpegLogReader {
   int inputNamedAtStart(const QString& message) const;
 
   QVector<PlannedInput> m_inputs;
+  QString m_outputUrl;
   QVector<int> m_damage;             // damaged frames seen per input
   QVector<double> m_pictureSeconds;  // decoded, per input; -1 until ffmpeg counted them
   QVector<double> m_soundSeconds;

@@ -223,7 +223,7 @@ bool FfmpegVideoEdit::startJob(const QString& outputPath, const std::function<Co
   m_totalSeconds = job.totalSeconds;
   m_lastPosition = -1.0;
   m_progressLine.clear();
-  m_log = std::make_unique<FfmpegLogReader>(job.inputs);
+  m_log = std::make_unique<FfmpegLogReader>(job.inputs, m_part->path());
 
   const quint64 id = ++m_job;
   auto* process = new QProcess(this);
@@ -270,7 +270,8 @@ void FfmpegVideoEdit::readProgress() {
   }
 }
 
-// A damaged input ends the job at once, with ffmpeg's words for the damage.
+// A damaged input, or an output that cannot be written, ends the job at once,
+// with ffmpeg's words for it.
 void FfmpegVideoEdit::readLog() {
   if (!m_process) return;
   if (const auto reason = m_log->read(m_process->readAllStandardError())) {

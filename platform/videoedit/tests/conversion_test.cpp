@@ -237,6 +237,67 @@ TEST_P(VideoOutputKinds, WritesTheRealFormat) {
   QDir(folder.filePath("dvd")).removeRecursively();
 }
 
+// A disk that fills up while the output is written: full but for a few
+// blocks from the start, or full but for the output's last block, where
+// ffmpeg fails only to write the output's trailer or to close it, and still
+// ends well. Either way the job fails, the user's file of the output's name
+// stays as it was, and no part file stays behind.
+using StartJob = std::function<bool(VideoEdit&, const QString&)>;
+
+void expectAFullDiskFailsTheJob(const QDir& folder, const QString& extension, const StartJob& start) {
+  qint64 whole = 0;  // the output's size, from a job with room to spare
+  {
+    FfmpegVideoEdit edit;
+    const QString output = folder.filePath("whole" + extension);
+    ConversionWatch watch(edit);
+    ASSERT_TRUE(start(edit, output));
+    ASSERT_TRUE(watch.finish()) << watch.failure().toStdString();
+    whole = QFileInfo(output).size();
+    QFile::remove(output);
+  }
+  constexpr qint64 kBlock = 4096;
+  ASSERT_GT(whole, 4 * kBlock);
+  const QString output = folder.filePath("out" + extension);
+  const QByteArray mine = "the user's own file of that name";
+  for (const qint64 room : {2 * kBlock, whole - kBlock}) {
+    SCOPED_TRACE(room);
+    {
+      QFile file(output);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(mine);
+    }
+    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    FfmpegVideoEdit edit;
+    ConversionWatch watch(edit);
+    {
+      const FileSizeLimit fullDisk(static_cast<rlim_t>(room));
+      ASSERT_TRUE(start(edit, output));
+    }
+    EXPECT_FALSE(watch.finish());
+    EXPECT_EQ(watch.failed.size(), 1);
+    EXPECT_EQ(watch.complete.size(), 0);
+    EXPECT_TRUE(watch.failure().contains("File too large")) << watch.failure().toStdString();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), mine);
+  }
+}
+
+TEST_P(VideoOutputKinds, FailsWhenTheOutputCannotBeWrittenWhole) {
+  ensureApplication();
+  const OutputCase& c = GetParam();
+  const QDir folder(freshFolder(QString(c.name) + "-full"));
+  const QString source = folder.filePath("source.mp4");
+  ASSERT_TRUE(makeClip(source, {2.0, "320x240"}));
+  expectAFullDiskFailsTheJob(folder, c.extension, [&](VideoEdit& edit, const QString& output) {
+    c.properties(edit);
+    edit.VideoEditAddVideoClip(source, 0.0, edit.VideoEditGetDuration(source), 0);
+    edit.VideoEditAddAudioClip(source, 0.0, edit.VideoEditGetDuration(source));
+    return edit.VideoEditConvertTimeline(output);
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Conversions, VideoOutputKinds, ::testing::ValuesIn(kVideoCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
@@ -366,6 +427,18 @@ TEST_P(AudioOutputKinds, WritesTheSoundOfTheTimeline) {
     EXPECT_EQ(audio.value("bit_rate").toString().toInt(), c.bitRate);
   }
   EXPECT_NEAR(probe.value("format").toObject().value("duration").toString().toDouble(), 2.0, 0.06);
+}
+
+TEST_P(AudioOutputKinds, FailsWhenTheSoundCannotBeWrittenWhole) {
+  ensureApplication();
+  const AudioCase& c = GetParam();
+  const QDir folder(freshFolder(QString(c.name) + "-full"));
+  const QString source = folder.filePath("source.avi");
+  ASSERT_TRUE(makeClip(source, {2.0}));
+  expectAFullDiskFailsTheJob(folder, c.extension, [&](VideoEdit& edit, const QString& output) {
+    edit.VideoEditAddAudioClip(source, 0, 2);
+    return c.save(edit, output);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, AudioOutputKinds, ::testing::ValuesIn(kAudioCases),

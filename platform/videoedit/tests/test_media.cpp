@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QUuid>
 
+#include <algorithm>
+#include <csignal>
+
 namespace vantiro::videoedit::testing {
 
 void ensureApplication() {
@@ -88,6 +91,19 @@ double rateOf(const QJsonObject& stream) {
   const QStringList parts = stream.value("r_frame_rate").toString().split('/');
   if (parts.size() != 2 || parts[1].toDouble() == 0.0) return 0.0;
   return parts[0].toDouble() / parts[1].toDouble();
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  m_previousAction = std::signal(SIGXFSZ, SIG_IGN);
+  getrlimit(RLIMIT_FSIZE, &m_previous);
+  rlimit lowered = m_previous;
+  lowered.rlim_cur = std::min(bytes, m_previous.rlim_max);
+  setrlimit(RLIMIT_FSIZE, &lowered);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &m_previous);
+  std::signal(SIGXFSZ, m_previousAction);
 }
 
 }  // namespace vantiro::videoedit::testing

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 namespace vantiro::videoedit::testing {
 
 // The QApplication every widget test needs, made once.
@@ -43,5 +45,21 @@ double maxVolume(const QString& path, double start, double seconds);
 QJsonObject ffprobe(const QString& path);
 QJsonObject firstStream(const QJsonObject& probe, const QString& codecType);
 double rateOf(const QJsonObject& stream);  // r_frame_rate as a number
+
+// While it lives, no file that this process or a program it starts writes
+// can grow past `bytes`: a write beyond fails with EFBIG, as on a full disk
+// (SIGXFSZ, which would end the writer, is ignored). A program started
+// meanwhile keeps the limit and the ignored signal for its whole life.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_previous{};
+  void (*m_previousAction)(int) = nullptr;
+};
 
 }  // namespace vantiro::videoedit::testing
