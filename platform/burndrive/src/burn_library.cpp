@@ -2,10 +2,6 @@
 
 #include <libburn/libburn.h>
 
-#include <array>
-#include <csignal>
-#include <pthread.h>
-
 namespace vantiro::burndrive {
 
 using namespace burn;  // libburn declares its C interface in this namespace for C++
@@ -25,35 +21,6 @@ std::weak_ptr<BurnLibrary>& instance() {
   return library;
 }
 
-// The process's own reaction to every signal (the program's ending on
-// SIGTERM, Qt's child watching, a sanitizer's crash report), kept across
-// libburn's set-up, which may put default or handlers of its own in place.
-// Signals wait blocked meanwhile, so none meets libburn's reaction.
-class KeptSignalActions {
- public:
-  KeptSignalActions() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &mask_);
-    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-      kept_[signalNumber] = ::sigaction(signalNumber, nullptr, &actions_[signalNumber]) == 0;
-    }
-  }
-  ~KeptSignalActions() {
-    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-      if (kept_[signalNumber]) ::sigaction(signalNumber, &actions_[signalNumber], nullptr);
-    }
-    pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
-  }
-  KeptSignalActions(const KeptSignalActions&) = delete;
-  KeptSignalActions& operator=(const KeptSignalActions&) = delete;
-
- private:
-  sigset_t mask_{};
-  std::array<struct sigaction, NSIG> actions_{};
-  std::array<bool, NSIG> kept_{};
-};
-
 }  // namespace
 
 bool BurnMessage::isError() const {
@@ -65,16 +32,17 @@ std::shared_ptr<BurnLibrary> BurnLibrary::acquire(QString* error) {
   if (auto library = instance().lock()) return library;
   static bool started = false;
   if (!started) {
-    const KeptSignalActions kept;
+    // libburn sets no signal action unless asked. Asking
+    // (burn_set_signal_handling, in any mode) replaces every action of the
+    // process, for all its threads at once: until they were put back, a
+    // logout would end the program by the default action. So it is never
+    // asked, and the program's own actions hold throughout.
     if (!burn_initialize()) {
       if (error) *error = QStringLiteral("The burning library could not be started.");
       return nullptr;
     }
     // Queue every message worth showing, print none.
     burn_msgs_set_severities(const_cast<char*>("NOTE"), const_cast<char*>("NEVER"), const_cast<char*>("libburn: "));
-    // Mode 1: no handler of libburn's, which would print and exit on a
-    // signal; the mode also resets every action, which `kept` puts back.
-    burn_set_signal_handling(nullptr, nullptr, 1);
     started = true;
   }
   std::shared_ptr<BurnLibrary> library(new BurnLibrary());

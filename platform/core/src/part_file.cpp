@@ -133,28 +133,37 @@ bool readRecord(int fd, QByteArray* data) {
 }
 
 // Removes the part file a record names when it is still that very file.
-void removeRecordedPart(const QByteArray& record) {
+// Returns whether the record has done its work: false while the part file's
+// folder cannot be read (a disk not plugged in, a folder moved away or
+// unmounted) or the file cannot be removed, so that a later start tries again.
+bool removeRecordedPart(const QByteArray& record) {
   const qsizetype lineEnd = record.indexOf('\n');
   const QList<QByteArray> identity = record.left(lineEnd).split(' ');
   const QByteArray path = record.mid(lineEnd + 1);
   bool devOk = false;
   bool inoOk = false;
-  if (lineEnd < 0 || identity.size() != 2 || !path.startsWith('/')) return;
+  if (lineEnd < 0 || identity.size() != 2 || !path.startsWith('/')) return true;  // not one of ours
   const quint64 dev = identity[0].toULongLong(&devOk);
   const quint64 ino = identity[1].toULongLong(&inoOk);
   const qsizetype slash = path.lastIndexOf('/');
   const QByteArray base = path.mid(slash + 1);
-  if (!devOk || !inoOk || !uniqueOf(QFile::decodeName(base))) return;
+  if (!devOk || !inoOk || !uniqueOf(QFile::decodeName(base))) return true;
 
   const QByteArray parent = slash == 0 ? QByteArray("/") : path.left(slash);
   const int folder = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return;
+  // A folder that is gone for good keeps its record too: a few bytes, against
+  // a part file left for ever on a disk that comes back.
+  if (folder < 0) return false;
+  bool done = true;
   struct stat info {};
-  if (::fstatat(folder, base.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-      quint64(info.st_dev) == dev && quint64(info.st_ino) == ino && info.st_uid == ::geteuid()) {
-    ::unlinkat(folder, base.constData(), 0);
+  if (::fstatat(folder, base.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    done = errno == ENOENT;
+  } else if (S_ISREG(info.st_mode) && quint64(info.st_dev) == dev && quint64(info.st_ino) == ino &&
+             info.st_uid == ::geteuid()) {
+    done = ::unlinkat(folder, base.constData(), 0) == 0 || errno == ENOENT;
   }
   ::close(folder);
+  return done;
 }
 
 }  // namespace
@@ -262,8 +271,7 @@ void removeLeftoverPartFiles() {
       continue;
     }
     QByteArray record;
-    if (readRecord(fd, &record)) removeRecordedPart(record);
-    ::unlinkat(folder, name.constData(), 0);
+    if (!readRecord(fd, &record) || removeRecordedPart(record)) ::unlinkat(folder, name.constData(), 0);
     ::close(fd);
   }
   ::closedir(list);

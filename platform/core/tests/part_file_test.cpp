@@ -211,3 +211,47 @@ TEST_F(PartFileTest, AStartRemovesOnlyThePartFilesOfKilledRuns) {
   EXPECT_TRUE(records().isEmpty());
   EXPECT_EQ(files(), (QStringList{QFileInfo(lookalike).fileName(), QFileInfo(replacedPart).fileName()}));
 }
+
+// A run killed while writing onto a disk that is then unplugged, or into a
+// folder then moved away: its record waits while the folder cannot be read,
+// and the first start after the folder is back settles it.
+TEST_F(PartFileTest, ARecordWaitsUntilItsFolderCanBeReadAgain) {
+  const QString disk = out_ + "/disk";
+  const QString folder = disk + "/videos";
+  struct Case {
+    const char* label;
+    QString away;            // what goes: the part file's own folder, or the disk above it
+    bool removedMeanwhile;   // the user removed the part file while the folder was away
+  };
+  const Case cases[] = {
+      {"the folder moved away and back", folder, false},
+      {"the disk unplugged and plugged in again", disk, false},
+      {"the part file removed while the disk was away", disk, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto [owner, part] = startOwner(folder + "/clip.avi");
+    ASSERT_GT(owner, 0);
+    killOwner(owner);
+    ASSERT_TRUE(QFileInfo::exists(part));
+    const QByteArray away = QFile::encodeName(c.away);
+    const QByteArray parked = QFile::encodeName(out_ + "/parked");
+    ASSERT_EQ(::rename(away.constData(), parked.constData()), 0);
+
+    removeLeftoverPartFiles();
+    EXPECT_EQ(records().size(), 1) << "kept while the folder cannot be read";
+
+    ASSERT_EQ(::rename(parked.constData(), away.constData()), 0);
+    if (c.removedMeanwhile) {
+      ASSERT_TRUE(QFile::remove(part));
+    } else {
+      EXPECT_EQ(contents(part), "half");
+    }
+    removeLeftoverPartFiles();
+    EXPECT_FALSE(QFileInfo::exists(part));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(records().isEmpty()) << "settled once the folder is back";
+    ASSERT_TRUE(QDir(disk).removeRecursively());
+  }
+}

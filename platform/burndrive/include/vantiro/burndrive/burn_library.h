@@ -12,10 +12,11 @@
 // started: after a cancelled job its threads run on for a moment, with no way
 // to wait for them, and finishing libburn under them crashes.
 //
-// libburn is started with its signal handlers off (the program keeps the
-// default reactions; a kit never exits the process) and with its messages
-// queued rather than printed: they are collected here, numbered, so an
-// operation can pick the ones raised while it ran.
+// libburn is started without signal actions of its own (the program keeps
+// its reactions, even while libburn starts, from whatever thread; a kit never
+// exits the process) and with its messages queued rather than printed: they
+// are collected here, numbered, so an operation can pick the ones raised
+// while it ran.
 namespace vantiro::burndrive {
 
 struct BurnMessage {

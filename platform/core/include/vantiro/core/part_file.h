@@ -55,7 +55,9 @@ bool isPartFileOf(const QString& fileName, const QString& targetPath);
 // Removes the part files recorded by runs that ended without removing them
 // (killed outright, power lost), when each is still the very file recorded.
 // The part files of a run still going are left alone, and so is every other
-// file. Called once at start-up.
+// file. A record whose folder cannot be read now (a disk not plugged in, a
+// folder moved away or unmounted) is kept for a later start. Called once at
+// start-up.
 void removeLeftoverPartFiles();
 
 }  // namespace vantiro::core
