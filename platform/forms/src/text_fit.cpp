@@ -115,6 +115,27 @@ void growWindow(QWidget* window, const LaidOut& laidOut) {
   }
 }
 
+// A form inside another window (a project in the main window's area) takes
+// what it places by position as its minimum size once those controls reach
+// past its edge, so its window keeps that size and the area scrolls to them
+// rather than cutting them off. What a layout places, the layout's minimum holds.
+void holdControls(QWidget* form, const LaidOut& laidOut) {
+  QRect content;
+  for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->isWindow() && !control->isHidden() && !laidOut.contains(control)) content |= control->geometry();
+  }
+  if (content.isEmpty()) return;
+  // Beyond the far edges the margins of the near ones.
+  QSize minimum = form->minimumSize();
+  if (content.right() >= form->width()) {
+    minimum.setWidth(std::max(minimum.width(), content.right() + 1 + std::clamp(content.left(), 4, 16)));
+  }
+  if (content.bottom() >= form->height()) {
+    minimum.setHeight(std::max(minimum.height(), content.bottom() + 1 + std::clamp(content.top(), 4, 16)));
+  }
+  if (minimum != form->minimumSize()) form->setMinimumSize(minimum);
+}
+
 class TextFitter : public QObject {
  public:
   explicit TextFitter(QWidget* form) : QObject(form), form_(form) {}
@@ -209,7 +230,11 @@ void fitTexts(QWidget* form) {
       fitControl(control, laidOut);
     }
   }
-  if (form->isWindow()) growWindow(form, laidOut);
+  if (form->isWindow()) {
+    growWindow(form, laidOut);
+  } else {
+    holdControls(form, laidOut);
+  }
 }
 
 void keepTextsFitted(QWidget* form) {

@@ -108,6 +108,26 @@ TEST(TextFit, ListColumnsWidenToTheirRowsAndTheLastScrolls) {
   EXPECT_FALSE(list.header()->stretchLastSection());
 }
 
+// A form inside another window whose controls, fitted to their texts, reach
+// past its edge takes them as its minimum size, so that its window keeps them
+// in sight; a form whose controls fit keeps setting none.
+TEST(TextFit, AChildFormHoldsTheControlsThatReachPastItsEdge) {
+  QWidget window;
+  auto* form = new QWidget(&window);
+  form->setGeometry(0, 0, 200, 60);
+  placedLabel(form, "Fits", QRect(8, 8, 60, 20));
+  fitTexts(form);
+  EXPECT_EQ(form->minimumSize(), QSize(0, 0));
+
+  auto* rate = new QComboBox(form);
+  rate->addItems({"128 kbit", "a bit rate with a long name"});
+  rate->setGeometry(150, 40, 40, 30);
+  fitTexts(form);
+  EXPECT_GE(form->minimumWidth(), rate->x() + rate->width() + 8);
+  EXPECT_GE(form->minimumHeight(), rate->y() + rate->height() + 8);
+  EXPECT_GE(form->width(), form->minimumWidth());
+}
+
 TEST(PrintableText, OnlyPrintableCharactersOfAFileAreShown) {
   const QChar replaced = QChar::ReplacementCharacter;
   struct Case {
