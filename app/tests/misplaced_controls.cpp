@@ -130,6 +130,8 @@ QStringList squeezedControls(QWidget* window) {
   for (const QWidget* widget : shownParents(window)) {
     const QLayout* layout = widget->layout();
     if (!layout || !layout->isEnabled()) continue;
+    // A scroll area's bars are shown or not as it has room.
+    if (widget->parentWidget() && placesItsOwnParts(widget->parentWidget())) continue;
     QSize need = widget->minimumSizeHint().expandedTo(widget->minimumSize());
     if (layout->hasHeightForWidth()) {
       need.setHeight(std::max(need.height(), layout->totalMinimumHeightForWidth(widget->width())));

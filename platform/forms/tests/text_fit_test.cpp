@@ -54,6 +54,25 @@ TEST(TextFit, ControlsTakeTheirTextsWidthAndPushTheirRowAlong) {
   EXPECT_EQ(link->geometry(), fitted);
 }
 
+// A row pushed along keeps its order and its gaps: each control behind the
+// one before it, however close they stood.
+TEST(TextFit, ARowPushedAlongKeepsItsOrder) {
+  QWidget form;
+  auto* devices = new QComboBox(&form);
+  devices->addItem("E: A recorder with a long name");
+  devices->setGeometry(40, 3, 60, 21);
+  auto* speedLabel = placedLabel(&form, "Speed", QRect(120, 6, 36, 17));
+  auto* speed = new QComboBox(&form);
+  speed->addItem("MAX");
+  speed->setGeometry(158, 3, 65, 21);
+
+  fitTexts(&form);
+
+  EXPECT_GE(speedLabel->x(), devices->geometry().right() + 1);
+  EXPECT_GE(speed->x(), speedLabel->geometry().right() + 1);
+  EXPECT_LE(speed->x() - (speedLabel->x() + speedLabel->width()), 6);
+}
+
 // A drop-down list narrower than its widest entry widens to it, keeping its
 // height; an editable list is the user's to type in and stays.
 TEST(TextFit, DropDownListsTakeTheirWidestEntry) {
