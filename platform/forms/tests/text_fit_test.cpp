@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,6 +106,26 @@ TEST(TextFit, ControlsALayoutPlacesAreLeftToIt) {
   const int before = form.width();
   fitTexts(&form);
   EXPECT_EQ(form.width(), before);  // a child form is not widened here
+}
+
+// A list a layout places, filled after it was first shown (its least width
+// then stays that of its first entries), keeps its longest entry whole.
+TEST(TextFit, ALaidOutListFilledLaterKeepsItsEntriesWhole) {
+  QWidget form;
+  auto* row = new QHBoxLayout(&form);
+  auto* devices = new QComboBox(&form);
+  devices->addItem("D:");
+  row->addWidget(devices);
+  row->addWidget(new QLabel("Speed", &form));
+  form.show();
+  keepTextsFitted(&form);
+  QCoreApplication::processEvents();
+
+  devices->addItem("E: A recorder with a long name");
+  QCoreApplication::processEvents();
+  form.resize(form.minimumSizeHint());
+  QCoreApplication::processEvents();
+  EXPECT_GE(devices->width(), textSizeNeeded(devices).width());
 }
 
 TEST(TextFit, ListColumnsWidenToTheirRowsAndTheLastScrolls) {
