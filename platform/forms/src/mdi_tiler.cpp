@@ -75,7 +75,8 @@ QSize frameOf(const QMdiSubWindow* window) {
   const QMargins margins = window->contentsMargins();
   const int border = 2 * window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
   const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-  return {std::max(margins.left() + margins.right(), border), std::max(margins.top() + margins.bottom(), border + title)};
+  return {std::max(margins.left() + margins.right(), border),
+          std::max(margins.top() + margins.bottom(), border + title)};
 }
 
 // The least size of a window whose form is `width` wide (its frame's
@@ -85,7 +86,8 @@ QSize leastWindowSize(const QMdiSubWindow* window, int width) {
   if (!form) return {0, 0};
   const QSize frame = frameOf(window);
   const QSize least = leastSizeAt(form, width);
-  return {least.width() > 0 ? least.width() + frame.width() : 0, least.height() > 0 ? least.height() + frame.height() : 0};
+  return {least.width() > 0 ? least.width() + frame.width() : 0,
+          least.height() > 0 ? least.height() + frame.height() : 0};
 }
 
 QList<QMdiSubWindow*> tiledWindows(const QMdiArea& area) {
