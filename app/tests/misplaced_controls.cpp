@@ -9,10 +9,14 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QTabBar>
+#include <QToolBar>
+
+#include <algorithm>
 
 namespace vantiro::app::testing {
 
@@ -23,12 +27,13 @@ QString rectText(const QRect& rect) {
 }
 
 // Widgets whose children are parts Qt places itself: a scroll area's viewport
-// and bars, a combo box's or line edit's buttons.
+// and bars, a combo box's or line edit's buttons, a tool bar's buttons (what
+// does not fit its length is under its extension button).
 bool placesItsOwnParts(const QWidget* widget) {
   return qobject_cast<const QAbstractScrollArea*>(widget) || qobject_cast<const QComboBox*>(widget) ||
          qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
          qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QProgressBar*>(widget) ||
-         qobject_cast<const QTabBar*>(widget);
+         qobject_cast<const QTabBar*>(widget) || qobject_cast<const QToolBar*>(widget);
 }
 
 // A frame or picture drawn behind the controls beside it: a container by intent.
@@ -118,6 +123,28 @@ QStringList unreachableControls(QWidget* window) {
     }
   }
   return unreachable;
+}
+
+QStringList squeezedControls(QWidget* window) {
+  QStringList squeezed;
+  for (const QWidget* widget : shownParents(window)) {
+    const QLayout* layout = widget->layout();
+    if (!layout || !layout->isEnabled()) continue;
+    // A scroll area's bars are shown or not as it has room.
+    if (widget->parentWidget() && placesItsOwnParts(widget->parentWidget())) continue;
+    QSize need = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+    if (layout->hasHeightForWidth()) {
+      need.setHeight(std::max(need.height(), layout->totalMinimumHeightForWidth(widget->width())));
+    }
+    if (widget->width() >= need.width() && widget->height() >= need.height()) continue;
+    squeezed.append(QStringLiteral("%1 (%2x%3) is smaller than its layout needs (%4x%5)")
+                        .arg(pathOf(widget))
+                        .arg(widget->width())
+                        .arg(widget->height())
+                        .arg(need.width())
+                        .arg(need.height()));
+  }
+  return squeezed;
 }
 
 }  // namespace vantiro::app::testing

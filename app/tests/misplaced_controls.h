@@ -19,4 +19,10 @@ QStringList overlappingControls(QWidget* window);
 // One line per control: its path, its rectangle and its parent's size.
 QStringList unreachableControls(QWidget* window);
 
+// The visible widgets of `window` given less room than their layout needs to
+// place what it holds whole (a layout then squeezes its controls below their
+// minimum, or out of sight), with word-wrapped texts at the width they have.
+// One line per widget: its path, its size and what its layout needs.
+QStringList squeezedControls(QWidget* window);
+
 }  // namespace vantiro::app::testing

@@ -1,7 +1,9 @@
 // Every window of the program shows its texts whole at its default size with
 // the platform's default font, its controls apart and within the user's reach:
 // each project of the catalogue in the main window as a first start opens it,
-// and each dialog the projects open.
+// and each dialog the projects open. Each project keeps its controls whole and
+// within reach in smaller main windows too, scrolled to where they lie beyond
+// the project area's edge.
 #include "cut_texts.h"
 #include "install_backends.h"
 #include "misplaced_controls.h"
@@ -24,12 +26,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <ostream>
+#include <string>
 #include <utility>
+
+// The main window's sizes in the names of the cases.
+void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << "x" << size.height(); }
 
 namespace {
 
 using vantiro::app::testing::cutTexts;
 using vantiro::app::testing::overlappingControls;
+using vantiro::app::testing::squeezedControls;
 using vantiro::app::testing::unreachableControls;
 namespace core = vantiro::core;
 namespace forms = vantiro::forms;
@@ -37,7 +45,7 @@ namespace shell = vantiro::shell;
 
 // What the user cannot read or reach in one window.
 QStringList misplaced(QWidget* window) {
-  return cutTexts(window) + overlappingControls(window) + unreachableControls(window);
+  return cutTexts(window) + overlappingControls(window) + unreachableControls(window) + squeezedControls(window);
 }
 
 void pumpEvents(int milliseconds) {
@@ -53,12 +61,18 @@ struct OpenWindow {
   QSize size = {};  // the main window's size when not the default
 };
 
-QList<OpenWindow> everyWindow() {
+// Each project of the catalogue, and the first start's welcome.
+QList<OpenWindow> everyProject(QSize size = {}) {
   QList<OpenWindow> windows;
   for (const shell::ProjectKind& kind : shell::projectKinds()) {
-    if (kind.key) windows.append({QString::fromLatin1(kind.key), QString::fromLatin1(kind.key), {}});
+    if (kind.key) windows.append({QString::fromLatin1(kind.key), QString::fromLatin1(kind.key), {}, size});
   }
-  windows.append({"welcome", "welcome", {}});
+  windows.append({"welcome", "welcome", {}, size});
+  return windows;
+}
+
+QList<OpenWindow> everyWindow() {
+  QList<OpenWindow> windows = everyProject();
   // Each dialog over the project that opens it.
   const std::pair<const char*, const char*> dialogs[] = {
       {"BurnStatusDialog", "data_disc"},
@@ -161,5 +175,22 @@ TEST_F(TextsShownWhole, AProjectTallerThanItsRoomIsScrolledIntoSight) {
   const QStringList cut = cutTextsOf({"video_disc", "video_disc", {}, QSize(770, 330)});
   EXPECT_TRUE(cut.isEmpty()) << cut.join("\n  ").toStdString();
 }
+
+// The main window made smaller than its default 770x480 by the user: a
+// project either fits or keeps its minimum and the project area scrolls.
+class TextsShownWholeInASmallerMainWindow : public TextsShownWhole, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(TextsShownWholeInASmallerMainWindow, EveryProjectKeepsItsControlsWholeAndInReach) {
+  for (const OpenWindow& window : everyProject(GetParam())) {
+    const QStringList cut = cutTextsOf(window);
+    EXPECT_TRUE(cut.isEmpty()) << window.name.toStdString() << ":\n  " << cut.join("\n  ").toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowSizes, TextsShownWholeInASmallerMainWindow,
+                         ::testing::Values(QSize(700, 400), QSize(600, 330), QSize(480, 260)),
+                         [](const ::testing::TestParamInfo<QSize>& size) {
+                           return std::to_string(size.param.width()) + "x" + std::to_string(size.param.height());
+                         });
 
 }  // namespace

@@ -53,7 +53,7 @@ DataBurnerForm::CompilationWindow DataBurnerForm::layOutCompilationWindow() {
   txtVolIdentifier->setMinimumWidth(lineEditWidthFor(txtVolIdentifier, QStringLiteral("New Disc")));
   txtVolIdentifier->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   cboWriteSpeed->setFixedWidth(twipsToPixels(1000));
-  cboDevices->setMinimumWidth(twipsToPixels(1000));
+  // Its least width is its longest name, which the row then never cuts.
   cboDevices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
   // Each label with its control, on one line or, in a narrow window, wrapped.

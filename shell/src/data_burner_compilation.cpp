@@ -130,6 +130,8 @@ void DataBurnerForm::buildCompilationViews() {
   lvwImageFiles->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   lvwImageFiles->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   lvwImageFiles->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  // In a narrow list the name keeps its heading whole and the list scrolls.
+  lvwImageFiles->header()->setMinimumSectionSize(lvwImageFiles->header()->sectionSizeHint(0));
   connectViews();
 }
 

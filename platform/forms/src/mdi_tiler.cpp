@@ -1,5 +1,7 @@
 #include "vantiro/forms/mdi_tiler.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -51,37 +53,65 @@ QList<QRect> tileRects(const QRect& area, const QList<int>& minimums, TileDirect
   return rects;
 }
 
-void tileSubWindows(QMdiArea& area, TileDirection direction) {
+namespace {
+
+// The least size at which a form shows what it holds whole: the minimum it
+// set and what its layout needs, texts that wrap taken at `width`.
+QSize leastSizeAt(const QWidget* form, int width) {
+  QSize least = form->minimumSize();
+  const QSizePolicy policy = form->sizePolicy();
+  const QSize hint = form->minimumSizeHint();
+  if (policy.horizontalPolicy() != QSizePolicy::Ignored) least.setWidth(std::max(least.width(), hint.width()));
+  if (policy.verticalPolicy() != QSizePolicy::Ignored) least.setHeight(std::max(least.height(), hint.height()));
+  if (const QLayout* layout = form->layout(); layout && layout->hasHeightForWidth() && width > 0) {
+    least.setHeight(std::max(least.height(), layout->totalMinimumHeightForWidth(width)));
+  }
+  return least;
+}
+
+// The frame around a form (title bar and borders), known before the form has
+// been laid out in it.
+QSize frameOf(const QMdiSubWindow* window) {
+  const QMargins margins = window->contentsMargins();
+  const int border = 2 * window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+  const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+  return {std::max(margins.left() + margins.right(), border),
+          std::max(margins.top() + margins.bottom(), border + title)};
+}
+
+// The least size of a window whose form is `width` wide (its frame's
+// included); 0 where its form sets none.
+QSize leastWindowSize(const QMdiSubWindow* window, int width) {
+  const QWidget* form = window->widget();
+  if (!form) return {0, 0};
+  const QSize frame = frameOf(window);
+  const QSize least = leastSizeAt(form, width);
+  return {least.width() > 0 ? least.width() + frame.width() : 0,
+          least.height() > 0 ? least.height() + frame.height() : 0};
+}
+
+QList<QMdiSubWindow*> tiledWindows(const QMdiArea& area) {
   QList<QMdiSubWindow*> windows;
   for (QMdiSubWindow* window : area.subWindowList(QMdiArea::CreationOrder)) {
     if (window->isVisible() && !window->isMinimized()) windows.append(window);
   }
+  return windows;
+}
+
+void tile(QMdiArea& area, TileDirection direction) {
+  const QList<QMdiSubWindow*> windows = tiledWindows(area);
   // The viewport may not have followed a resize of a hidden area yet; the
   // contents rectangle has.
   QRect space(QPoint(0, 0), area.contentsRect().size());
-  // A form that set a minimum size keeps it, along the tiling and across it;
-  // the area scrolls to what then lies beyond its edge.
+  // A form keeps the least size it is whole at, along the tiling and across
+  // it; the area scrolls to what then lies beyond its edge. Stacked windows
+  // are as wide as the area, or as their form needs; side by side, a window's
+  // width is known once the tiling has shared the area out.
   const bool stacked = direction == TileDirection::Horizontal;
-  QList<int> minimums;
   QList<int> crossMinimums;
   for (const QMdiSubWindow* window : windows) {
-    const QWidget* form = window->widget();
-    if (!form) {
-      minimums.append(0);
-      crossMinimums.append(0);
-      continue;
-    }
-    // The frame around the form (title bar and borders), known before the
-    // form has been laid out in it.
-    const QMargins margins = window->contentsMargins();
-    const int border = 2 * window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
-    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    const int frameHeight = std::max(margins.top() + margins.bottom(), border + title);
-    const int frameWidth = std::max(margins.left() + margins.right(), border);
-    const int height = form->minimumHeight() > 0 ? form->minimumHeight() + frameHeight : 0;
-    const int width = form->minimumWidth() > 0 ? form->minimumWidth() + frameWidth : 0;
-    minimums.append(stacked ? height : width);
-    crossMinimums.append(stacked ? width : height);
+    const QSize least = leastWindowSize(window, -1);
+    crossMinimums.append(stacked ? least.width() : least.height());
   }
   // A window longer across than the area brings the area's scroll bar, which
   // the tiling leaves room for so that only that one direction scrolls.
@@ -96,6 +126,12 @@ void tileSubWindows(QMdiArea& area, TileDirection direction) {
       space.setWidth(space.width() - bar);
     }
   }
+  QList<int> minimums;
+  for (qsizetype i = 0; i < windows.size(); ++i) {
+    const int width = std::max(space.width(), crossMinimums[i]) - frameOf(windows[i]).width();
+    const QSize least = leastWindowSize(windows[i], stacked ? width : -1);
+    minimums.append(stacked ? least.height() : least.width());
+  }
   const QList<QRect> rects = tileRects(space, minimums, direction);
   for (qsizetype i = 0; i < rects.size(); ++i) {
     if (windows[i]->isMaximized()) windows[i]->showNormal();
@@ -103,10 +139,65 @@ void tileSubWindows(QMdiArea& area, TileDirection direction) {
     if (stacked) {
       rect.setWidth(std::max(rect.width(), crossMinimums[i]));
     } else {
-      rect.setHeight(std::max(rect.height(), crossMinimums[i]));
+      const int width = rect.width() - frameOf(windows[i]).width();
+      rect.setHeight(std::max(rect.height(), leastWindowSize(windows[i], width).height()));
     }
     windows[i]->setGeometry(rect);
   }
+}
+
+// Tiles an area again, the way it was last tiled, once a window's form has
+// come to need more room than its tile gives it: a form whose controls grew
+// for their texts, or whose layout came to hold more.
+class Retiler : public QObject {
+ public:
+  static constexpr const char* kName = "vantiroRetiler";
+
+  explicit Retiler(QMdiArea& area) : QObject(&area), area_(area) { setObjectName(kName); }
+
+  void watch(const QList<QMdiSubWindow*>& windows, TileDirection direction) {
+    direction_ = direction;
+    for (QMdiSubWindow* window : windows) window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A form's minimum or layout changed: its window's layout is asked anew.
+    if (event->type() == QEvent::LayoutRequest && !pending_) {
+      pending_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            pending_ = false;
+            if (anyWindowTooSmall()) tile(area_, direction_);
+          },
+          Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool anyWindowTooSmall() const {
+    for (const QMdiSubWindow* window : tiledWindows(area_)) {
+      const QWidget* form = window->widget();
+      if (!form) continue;
+      const QSize least = leastWindowSize(window, window->width() - frameOf(window).width());
+      if (window->width() < least.width() || window->height() < least.height()) return true;
+    }
+    return false;
+  }
+
+  QMdiArea& area_;
+  TileDirection direction_ = TileDirection::Vertical;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+void tileSubWindows(QMdiArea& area, TileDirection direction) {
+  auto* retiler = dynamic_cast<Retiler*>(area.findChild<QObject*>(Retiler::kName, Qt::FindDirectChildrenOnly));
+  if (!retiler) retiler = new Retiler(area);
+  retiler->watch(tiledWindows(area), direction);
+  tile(area, direction);
 }
 
 }  // namespace vantiro::forms

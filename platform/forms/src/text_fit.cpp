@@ -41,6 +41,17 @@ LaidOut laidOutIn(const QWidget* form) {
 
 bool onTheSameRow(const QRect& a, const QRect& b) { return a.top() < b.bottom() && b.top() < a.bottom(); }
 
+// A control a layout places gets its text's width as its least width, where
+// its own minimum is less (a drop-down list keeps the minimum of the entries
+// it had when first shown): the layout then never narrows it below that.
+void holdText(QWidget* control) {
+  if (control->isHidden()) return;
+  const int need = textSizeNeeded(control).width();
+  if (need <= 0 || need <= control->minimumWidth() || need <= control->minimumSizeHint().width()) return;
+  control->setMinimumWidth(need);
+  if (control->maximumWidth() < need) control->setMaximumWidth(need);
+}
+
 // Grows one control to its text and pushes the controls to its right on its
 // row along, as far as they would come closer than they were.
 void fitControl(QWidget* control, const LaidOut& laidOut) {
@@ -53,17 +64,26 @@ void fitControl(QWidget* control, const LaidOut& laidOut) {
   const int height = std::max(old.height(), need.height());
   if (width == old.width() && height == old.height()) return;
   control->resize(width, height);
-  const int newRight = old.left() + width;
+  QList<QWidget*> row;
   for (QObject* object : control->parentWidget()->children()) {
     auto* sibling = qobject_cast<QWidget*>(object);
     if (!sibling || sibling == control || sibling->isWindow() || sibling->isHidden() || laidOut.contains(sibling)) {
       continue;
     }
     const QRect other = sibling->geometry();
-    if (other.left() < old.left() + old.width() || !onTheSameRow(old, other)) continue;
-    const int gap = std::min(other.left() - (old.left() + old.width()), 6);
-    const int push = newRight + gap - other.left();
-    if (push > 0) sibling->move(other.left() + push, other.top());
+    if (other.left() >= old.left() + old.width() && onTheSameRow(old, other)) row.append(sibling);
+  }
+  // Left to right, each behind the one before it as that one now stands.
+  std::stable_sort(row.begin(), row.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+  int oldRight = old.left() + old.width();
+  int newRight = old.left() + width;
+  for (QWidget* sibling : row) {
+    const QRect other = sibling->geometry();
+    const int gap = std::min(other.left() - oldRight, 6);
+    const int left = std::max(other.left(), newRight + gap);
+    if (left != other.left()) sibling->move(left, other.top());
+    oldRight = std::max(oldRight, other.left() + other.width());
+    newRight = std::max(newRight, left + other.width());
   }
 }
 
@@ -115,26 +135,69 @@ void growWindow(QWidget* window, const LaidOut& laidOut) {
   }
 }
 
+// A form inside another window (a project in the main window's area) takes
+// what it places by position as its minimum size once those controls reach
+// past its edge, so its window keeps that size and the area scrolls to them
+// rather than cutting them off. What a layout places, the layout's minimum holds.
+// A control that lays out controls of its own needs no less than its layout's
+// minimum, whatever width the form gave it.
+void holdControls(QWidget* form, const LaidOut& laidOut) {
+  QRect content;
+  for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control->isWindow() || control->isHidden() || laidOut.contains(control)) continue;
+    QRect rect = control->geometry();
+    if (control->layout()) rect.setSize(rect.size().expandedTo(control->minimumSizeHint()));
+    content |= rect;
+  }
+  if (content.isEmpty()) return;
+  // Beyond the far edges the margins of the near ones.
+  QSize minimum = form->minimumSize();
+  if (content.right() >= form->width()) {
+    minimum.setWidth(std::max(minimum.width(), content.right() + 1 + std::clamp(content.left(), 4, 16)));
+  }
+  if (content.bottom() >= form->height()) {
+    minimum.setHeight(std::max(minimum.height(), content.bottom() + 1 + std::clamp(content.top(), 4, 16)));
+  }
+  if (minimum != form->minimumSize()) form->setMinimumSize(minimum);
+}
+
 class TextFitter : public QObject {
  public:
-  explicit TextFitter(QWidget* form) : QObject(form), form_(form) {}
+  explicit TextFitter(QWidget* form) : QObject(form), form_(form) {
+    // A drop-down list's entries change without a word to its form (a list
+    // filled once the drives are known).
+    for (const QComboBox* list : form->findChildren<QComboBox*>()) {
+      const QAbstractItemModel* entries = list->model();
+      connect(entries, &QAbstractItemModel::rowsInserted, this, &TextFitter::fitSoon);
+      connect(entries, &QAbstractItemModel::dataChanged, this, &TextFitter::fitSoon);
+      connect(entries, &QAbstractItemModel::modelReset, this, &TextFitter::fitSoon);
+    }
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == form_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show) && !pending_) {
-      // After the form's own handler has placed its controls for the new size.
-      pending_ = true;
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            pending_ = false;
-            fitTexts(form_);
-          },
-          Qt::QueuedConnection);
+    // A resize, or a control whose text changed: the form hears of that as
+    // a request to lay it out anew.
+    const QEvent::Type type = event->type();
+    if (watched == form_ && (type == QEvent::Resize || type == QEvent::Show || type == QEvent::LayoutRequest)) {
+      fitSoon();
     }
     return false;
   }
 
  private:
+  // After the form's own handler has placed its controls for the new size.
+  void fitSoon() {
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          pending_ = false;
+          fitTexts(form_);
+        },
+        Qt::QueuedConnection);
+  }
+
   QWidget* form_;
   bool pending_ = false;
 };
@@ -205,11 +268,17 @@ void fitTexts(QWidget* form) {
     if (control->isWindow()) continue;
     if (auto* tree = qobject_cast<QTreeView*>(control)) {
       fitColumns(tree);
-    } else if (!laidOut.contains(control)) {
+    } else if (laidOut.contains(control)) {
+      holdText(control);
+    } else {
       fitControl(control, laidOut);
     }
   }
-  if (form->isWindow()) growWindow(form, laidOut);
+  if (form->isWindow()) {
+    growWindow(form, laidOut);
+  } else {
+    holdControls(form, laidOut);
+  }
 }
 
 void keepTextsFitted(QWidget* form) {

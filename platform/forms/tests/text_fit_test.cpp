@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,6 +55,25 @@ TEST(TextFit, ControlsTakeTheirTextsWidthAndPushTheirRowAlong) {
   EXPECT_EQ(link->geometry(), fitted);
 }
 
+// A row pushed along keeps its order and its gaps: each control behind the
+// one before it, however close they stood.
+TEST(TextFit, ARowPushedAlongKeepsItsOrder) {
+  QWidget form;
+  auto* devices = new QComboBox(&form);
+  devices->addItem("E: A recorder with a long name");
+  devices->setGeometry(40, 3, 60, 21);
+  auto* speedLabel = placedLabel(&form, "Speed", QRect(120, 6, 36, 17));
+  auto* speed = new QComboBox(&form);
+  speed->addItem("MAX");
+  speed->setGeometry(158, 3, 65, 21);
+
+  fitTexts(&form);
+
+  EXPECT_GE(speedLabel->x(), devices->geometry().right() + 1);
+  EXPECT_GE(speed->x(), speedLabel->geometry().right() + 1);
+  EXPECT_LE(speed->x() - (speedLabel->x() + speedLabel->width()), 6);
+}
+
 // A drop-down list narrower than its widest entry widens to it, keeping its
 // height; an editable list is the user's to type in and stays.
 TEST(TextFit, DropDownListsTakeTheirWidestEntry) {
@@ -88,6 +108,26 @@ TEST(TextFit, ControlsALayoutPlacesAreLeftToIt) {
   EXPECT_EQ(form.width(), before);  // a child form is not widened here
 }
 
+// A list a layout places, filled after it was first shown (its least width
+// then stays that of its first entries), keeps its longest entry whole.
+TEST(TextFit, ALaidOutListFilledLaterKeepsItsEntriesWhole) {
+  QWidget form;
+  auto* row = new QHBoxLayout(&form);
+  auto* devices = new QComboBox(&form);
+  devices->addItem("D:");
+  row->addWidget(devices);
+  row->addWidget(new QLabel("Speed", &form));
+  form.show();
+  keepTextsFitted(&form);
+  QCoreApplication::processEvents();
+
+  devices->addItem("E: A recorder with a long name");
+  QCoreApplication::processEvents();
+  form.resize(form.minimumSizeHint());
+  QCoreApplication::processEvents();
+  EXPECT_GE(devices->width(), textSizeNeeded(devices).width());
+}
+
 TEST(TextFit, ListColumnsWidenToTheirRowsAndTheLastScrolls) {
   QWidget form;
   QTreeWidget& list = *new QTreeWidget(&form);
@@ -106,6 +146,26 @@ TEST(TextFit, ListColumnsWidenToTheirRowsAndTheLastScrolls) {
     }
   }
   EXPECT_FALSE(list.header()->stretchLastSection());
+}
+
+// A form inside another window whose controls, fitted to their texts, reach
+// past its edge takes them as its minimum size, so that its window keeps them
+// in sight; a form whose controls fit keeps setting none.
+TEST(TextFit, AChildFormHoldsTheControlsThatReachPastItsEdge) {
+  QWidget window;
+  auto* form = new QWidget(&window);
+  form->setGeometry(0, 0, 200, 60);
+  placedLabel(form, "Fits", QRect(8, 8, 60, 20));
+  fitTexts(form);
+  EXPECT_EQ(form->minimumSize(), QSize(0, 0));
+
+  auto* rate = new QComboBox(form);
+  rate->addItems({"128 kbit", "a bit rate with a long name"});
+  rate->setGeometry(150, 40, 40, 30);
+  fitTexts(form);
+  EXPECT_GE(form->minimumWidth(), rate->x() + rate->width() + 8);
+  EXPECT_GE(form->minimumHeight(), rate->y() + rate->height() + 8);
+  EXPECT_GE(form->width(), form->minimumWidth());
 }
 
 TEST(PrintableText, OnlyPrintableCharactersOfAFileAreShown) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QCoreApplication>
+#include <QVBoxLayout>
 
 using namespace vantiro::forms;
 
@@ -139,4 +143,57 @@ TEST(MdiTiler, AFormTallerThanTheAreaKeepsItsHeightAcrossTheTiling) {
   // Room is left for the bar beside the windows: nothing scrolls sideways.
   EXPECT_EQ(project->geometry().right() + 1, area.viewport()->width());
   EXPECT_EQ(area.horizontalScrollBar()->maximum(), 0);
+}
+
+// A form laid out by a layout is whole at no less than what its layout needs
+// (its wrapped texts at the width it gets), though it sets no minimum itself.
+TEST(MdiTiler, AFormKeepsWhatItsLayoutNeeds) {
+  QMdiArea area;
+  area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area.resize(300, 120);
+  area.show();
+  auto* form = new QWidget;
+  auto* column = new QVBoxLayout(form);
+  auto* drives = new QGroupBox("Drives");
+  auto* rows = new QVBoxLayout(drives);
+  rows->addWidget(new QComboBox);
+  rows->addWidget(new QComboBox);
+  column->addWidget(drives);
+  auto* note = new QLabel("A note that wraps its words onto more lines the narrower the form is, and then some more.");
+  note->setWordWrap(true);
+  column->addWidget(note);
+  auto* project = area.addSubWindow(form);
+  project->show();
+  tileSubWindows(area, TileDirection::Vertical);
+  QCoreApplication::processEvents();
+  EXPECT_GE(form->height(), column->totalMinimumHeightForWidth(form->width()));
+  EXPECT_GE(drives->height(), drives->minimumSizeHint().height());
+  EXPECT_GT(area.verticalScrollBar()->maximum(), 0);
+}
+
+// A form that comes to need more room after it was tiled (its texts fitted to
+// the font, more shown) is tiled again the same way, the area scrolling to it.
+TEST(MdiTiler, AFormThatGrowsLaterIsTiledAgain) {
+  QMdiArea area;
+  area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area.resize(400, 300);
+  area.show();
+  auto* browser = area.addSubWindow(new QWidget);
+  auto* form = new QWidget;
+  auto* project = area.addSubWindow(form);
+  browser->show();
+  project->show();
+  tileSubWindows(area, TileDirection::Horizontal);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(project->width(), area.viewport()->width());
+
+  form->setMinimumSize(600, 200);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_GE(form->width(), 600);
+  EXPECT_GE(form->height(), 200);
+  EXPECT_EQ(browser->y() + browser->height(), project->y());  // still stacked, the browser above
+  EXPECT_GT(area.horizontalScrollBar()->maximum(), 0);
 }

@@ -19,7 +19,10 @@ QList<QRect> tileRects(const QRect& area, int count, TileDirection direction);
 QList<QRect> tileRects(const QRect& area, const QList<int>& minimums, TileDirection direction);
 
 // Tiles the visible, non-minimised child windows of `area` in the order they
-// were created.
+// were created. Each keeps the least size its form is whole at (the minimum
+// it set, what its layout needs), and the area scrolls to what lies beyond its
+// edge; a form that later comes to need more than its tile has the area tiled
+// again the same way.
 void tileSubWindows(QMdiArea& area, TileDirection direction);
 
 }  // namespace vantiro::forms

@@ -21,13 +21,16 @@ int itemWidthNeeded(const QAbstractItemView* view, const QModelIndex& index);
 // The windows' design positions were drawn for other fonts. Widens every
 // control of `form` that is placed by position (not by a layout) and is
 // narrower or lower than its text, pushing the controls beside it on its row
-// along; widens list columns narrower than their rows (a last column that no
+// along; gives a control a layout places its text's width as its minimum; widens list columns narrower than their rows (a last column that no
 // longer fits the list then scrolls); and widens a top-level window to hold
-// what it holds. The order and neighbours of the controls stay.
+// what it holds. A form inside another window instead takes the controls it
+// places by position, where they reach past its edge, as its minimum size.
+// The order and neighbours of the controls stay.
 void fitTexts(QWidget* form);
 
 // Fits the form's texts now and again after each of its resizes, once the
-// form has placed its controls for the new size.
+// form has placed its controls for the new size, and after its controls'
+// texts or its drop-down lists' entries change.
 void keepTextsFitted(QWidget* form);
 
 }  // namespace vantiro::forms
