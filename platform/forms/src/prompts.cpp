@@ -4,9 +4,12 @@
 #include "vantiro/forms/form_runtime.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -136,6 +139,47 @@ QString breakableText(const QString& text, const QFontMetrics& metrics, int wide
   return done == 0 ? text : result + text.mid(done);
 }
 
+// The text as the box shows it, without the break opportunities it was given.
+QString withoutBreakOpportunities(QString text) { return text.remove(kBreakOpportunity); }
+
+// A message box whose Ctrl+C puts its text on the clipboard, as shown: Qt's box
+// does so only on some platforms, and the program's texts ask for it ("To copy
+// this message press Ctrl - C"). The text alone, without title or buttons. A
+// selection, where the style lets the user make one in the text, is copied
+// instead; the text's own label would copy it with its break opportunities.
+class CopyableMessageBox final : public QMessageBox {
+ public:
+  CopyableMessageBox(Icon icon, const QString& title, const QString& text) : QMessageBox(icon, title, text) {
+    if (QLabel* label = textLabel()) label->installEventFilter(this);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      copyText();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+      copyText();
+      return true;
+    }
+    return QMessageBox::eventFilter(watched, event);
+  }
+
+ private:
+  QLabel* textLabel() const { return findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+
+  void copyText() const {
+    const QLabel* label = textLabel();
+    const QString copied = label && label->hasSelectedText() ? label->selectedText() : text();
+    QGuiApplication::clipboard()->setText(withoutBreakOpportunities(copied));
+  }
+};
+
 // A file dialog that opens in `folder` and shows icons and types by name, so
 // it never reads the files it lists. The provider is set before the dialog
 // goes to the folder, which the stock one would already read. Qt's own
@@ -157,7 +201,7 @@ void prepareFileDialog(QFileDialog& dialog, const QString& folder) {
 class QtPrompts final : public Prompts {
  public:
   MsgAnswer messageBox(const MessageBoxRequest& request) override {
-    QMessageBox box(standardIcon(request.icon), titleOrApplication(request.title), request.text);
+    CopyableMessageBox box(standardIcon(request.icon), titleOrApplication(request.title), request.text);
     openOverAnchor(box);
     const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
     if (screen) box.setText(breakableText(request.text, box.fontMetrics(), screen->availableGeometry().width() / 2));

@@ -8,15 +8,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -119,6 +120,77 @@ TEST(Prompts, ABoxQuotingLongNamesFitsTheScreen) {
     EXPECT_FALSE(clipped) << "the text is cut off at the box's edge";
     EXPECT_EQ(shown.remove(QChar(0x200b)), text) << "nothing of the text is left out";
   }
+}
+
+namespace {
+
+// Shows `text` in a real box and, while the box's own event loop runs, lets
+// `act` work on the box through its window as the window system would.
+// Returns the text the box showed.
+QString showBox(const QString& text, const std::function<void(QMessageBox*, QLabel*)>& act) {
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    shown = label->text();
+    act(box, label);
+    // Closed once what was sent has been handled.
+    QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+  });
+  prompts().messageBox(text, MsgButtons::Ok, MsgIcon::Information, "Information");
+  return shown;
+}
+
+void pressCtrlC(QMessageBox* box) { QTest::keyClick(box->windowHandle(), Qt::Key_C, Qt::ControlModifier); }
+
+const QString kLongPath = "/home/user/Videos/" + QString(300, 'v') + "/work";
+
+}  // namespace
+
+// The program's texts ask the user to press Ctrl+C to copy a message: the box
+// copies its text exactly as given, without the marks it wraps long names at.
+TEST(Prompts, CtrlCCopiesTheBoxTextWithoutItsBreakMarks) {
+  struct Case {
+    const char* name;
+    QString text;
+    bool marked;  // the box wraps it at marks of its own
+  };
+  const Case cases[] = {
+      {"short", "Please add a Video file first - Thank you", false},
+      {"long path",
+       "Cannot write to " + kLongPath +
+           " - Please check the free space on your hard drive - To copy this message press Ctrl - C",
+       true},
+      {"lines", "These files were not converted:\n/m/a.wav - cannot be written\n/m/b.wav - the job was cancelled",
+       false},
+  };
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  for (const Case& c : cases) {
+    clipboard->setText("nothing copied");
+    const QString shown = showBox(c.text, [](QMessageBox* box, QLabel*) { pressCtrlC(box); });
+    EXPECT_EQ(shown.contains(QChar(0x200b)), c.marked) << c.name;
+    EXPECT_EQ(clipboard->text(), c.text) << c.name;
+  }
+}
+
+// Where the style lets the user select in the box's text, Ctrl+C copies the
+// selection, also without the marks.
+TEST(Prompts, CtrlCCopiesASelectionInTheBoxTextWithoutItsBreakMarks) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText("nothing copied");
+  showBox("Cannot write to " + kLongPath + " - the disk is full", [](QMessageBox* box, QLabel* label) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QString shown = label->text();
+    const qsizetype from = shown.indexOf('/');
+    const qsizetype to = shown.indexOf(" - ");
+    label->setSelection(static_cast<int>(from), static_cast<int>(to - from));
+    label->setFocus();
+    ASSERT_TRUE(label->hasSelectedText());
+    pressCtrlC(box);
+  });
+  EXPECT_EQ(clipboard->text(), kLongPath);
 }
 
 namespace {
