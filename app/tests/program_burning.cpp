@@ -3,12 +3,18 @@
 // opens the project of the stored run mode and waits; "data_disc <file>"
 // burns the file as a data disc to the first drive; "audio_cd_copier
 // <folder>" copies the audio CD of the first drive to the second, ripping
-// into the folder; "video_dvd_converter <clip> <folder>" makes a DVD of the
-// clip with the folder as its work folder. It prints "ready" once the project has loaded its drives
-// (and its job has started). Tests signal it then.
+// into the folder; "video_dvd_converter <clip> <folder> [converting|
+// authoring|burning]" makes a DVD of the clip with the folder as its work
+// folder, and stops the program (SIGSTOP) once the job has come that far, for
+// the test to act on the stopped program and continue it. It prints "ready"
+// once the project has loaded its drives (and its job has started), and
+// "box: " with the text of every message box it shows. Tests signal it then.
 #include "program.h"
 
 #include "vantiro/audio/form_audio_cd_copier.h"
+#include "vantiro/forms/float_progress_bar.h"
+#include "vantiro/forms/prompts.h"
+#include "vantiro/shell/burn_status_dialog.h"
 #include "vantiro/shell/data_burner_form.h"
 #include "vantiro/shell/main_form.h"
 #include "vantiro/video/form_video_dvd_converter.h"
@@ -18,6 +24,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <functional>
@@ -25,6 +32,49 @@
 using namespace vantiro;
 
 namespace {
+
+// The program's own prompts, each message box's text printed first.
+class PrintedPrompts : public forms::Prompts {
+ public:
+  explicit PrintedPrompts(forms::Prompts& real) : real_(real) {}
+  forms::MsgAnswer messageBox(const forms::MessageBoxRequest& request) override {
+    std::cout << "box: " << request.text.toStdString() << std::endl;
+    return real_.messageBox(request);
+  }
+  std::optional<QString> openFile(const forms::FileDialogRequest& request) override { return real_.openFile(request); }
+  QStringList openFiles(const forms::FileDialogRequest& request) override { return real_.openFiles(request); }
+  std::optional<QString> saveFile(const forms::FileDialogRequest& request) override { return real_.saveFile(request); }
+  std::optional<QString> browseForFolder(const QString& title, const QString& initialFolder) override {
+    return real_.browseForFolder(title, initialFolder);
+  }
+
+ private:
+  forms::Prompts& real_;
+};
+
+// Stops the program once the DVD maker's job is in `stage` and its bar has
+// moved: the conversion, the authoring call or the burn nested in it. The
+// check runs from the job's own event handling, as the job's signals would.
+void stopAt(video::FormVideoDVDConverter& maker, const QString& stage) {
+  static const QStringList stages{"converting", "authoring", "burning"};
+  const int number = static_cast<int>(stages.indexOf(stage)) + 1;
+  if (number == 0) return;
+  auto* timer = new QTimer(&maker);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, &maker, [&maker, number, timer] {
+    shell::BurnStatusDialog* dialog = maker.statusDialog();
+    if (!dialog || dialog->stageOfCompletion != number) return;
+    // The burn is taken at its first look, before its writer gets far:
+    // its reports lag behind a file drive's writing.
+    const char* bars[] = {"ProgressBarVideoDecoder", "TotalProgress", nullptr};
+    const forms::FloatProgressBar* bar = bars[number - 1] ? dialog->bar(QString::fromLatin1(bars[number - 1])) : nullptr;
+    if (bars[number - 1] && (!bar || bar->value() <= 0.0)) return;
+    timer->stop();
+    std::cout << "stopped" << std::endl;
+    std::raise(SIGSTOP);
+  });
+  timer->start();
+}
 
 // Runs `job` once the project form has loaded its drives.
 void whenReady(shell::MainForm& main, const std::function<void(shell::ProjectForm&)>& job) {
@@ -38,7 +88,8 @@ void whenReady(shell::MainForm& main, const std::function<void(shell::ProjectFor
   std::cout << "ready" << std::endl;
 }
 
-bool startJob(shell::MainForm& main, const QString& kind, const QString& path, const QString& folder) {
+bool startJob(shell::MainForm& main, const QString& kind, const QString& path, const QString& folder,
+              const QString& stage) {
   if (kind == QLatin1String("idle")) {
     whenReady(main, [](shell::ProjectForm&) {});
     return true;
@@ -65,9 +116,10 @@ bool startJob(shell::MainForm& main, const QString& kind, const QString& path, c
   }
   if (kind == QLatin1String("video_dvd_converter")) {
     main.showVideoDvdConverter();
-    whenReady(main, [path, folder](shell::ProjectForm& form) {
+    whenReady(main, [path, folder, stage](shell::ProjectForm& form) {
       auto& maker = dynamic_cast<video::FormVideoDVDConverter&>(form);
       maker.txtVideoDir->setText(folder);
+      stopAt(maker, stage);
       maker.dropFiles({path});
       maker.Convert();
     });
@@ -83,11 +135,14 @@ int main(int argc, char** argv) {
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() < 3) {
     std::fputs("usage: program_burning idle - | data_disc <file> | audio_cd_copier <folder> | "
-               "video_dvd_converter <clip> <folder>\n",
+               "video_dvd_converter <clip> <folder> [converting|authoring|burning]\n",
                stderr);
     return 2;
   }
+  PrintedPrompts prompts(forms::prompts());
+  const forms::ScopedPrompts scoped(prompts);
   return app::runProgram(app, [&](shell::MainForm& main) {
-    if (!startJob(main, arguments.at(1), arguments.at(2), arguments.value(3))) QCoreApplication::exit(3);
+    if (!startJob(main, arguments.at(1), arguments.at(2), arguments.value(3), arguments.value(4)))
+      QCoreApplication::exit(3);
   });
 }

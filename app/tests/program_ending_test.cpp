@@ -10,8 +10,12 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -96,14 +100,18 @@ class ProgramEnding : public ::testing::Test {
   // environment; false when it does not start.
   bool startProgram(const QString& name, const QStringList& arguments, const QProcessEnvironment& additions,
                     QProcess::ProcessChannelMode channels) {
-    program_.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath(name));
-    program_.setArguments(arguments);
+    return startProgram(program_, name, arguments, additions, channels);
+  }
+  static bool startProgram(QProcess& program, const QString& name, const QStringList& arguments,
+                           const QProcessEnvironment& additions, QProcess::ProcessChannelMode channels) {
+    program.setProgram(QDir(qEnvironmentVariable("VANTIRO_BIN_DIR")).filePath(name));
+    program.setArguments(arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(additions);
-    program_.setProcessEnvironment(environment);
-    program_.setProcessChannelMode(channels);
-    program_.start();
-    return program_.waitForStarted(10000);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(channels);
+    program.start();
+    return program.waitForStarted(10000);
   }
 
   // Starts the program and waits until the conversion writes its part file
@@ -364,4 +372,191 @@ TEST_F(ProgramEnding, ASignalDuringABurnACopyOrADvdConversionEndsItAsCancelDoes)
     EXPECT_EQ(partFiles(), QStringList());
     expectUserFilesUntouched();
   }
+}
+
+namespace {
+
+// The DVD maker's programs below: each with its own DVD-R, its own clip,
+// and the program's default work folder, which every instance shares.
+class DvdMakers : public ProgramEnding {
+ protected:
+  static QString workFolder() { return QDir(qEnvironmentVariable("VANTIRO_TEMP_ROOT")).filePath("VantiroDVDBurner"); }
+
+  void makeClip(const QString& path, int seconds) {
+    QProcess make;
+    make.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
+                          "-i", "sine=frequency=440:sample_rate=44100", "-t", QString::number(seconds), "-c:v",
+                          "mpeg4", "-c:a", "mp2", path});
+    ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0) << make.readAllStandardError().constData();
+  }
+
+  // Starts a DVD maker making a DVD of `clip` on the DVD-R `disc` at `speeds`,
+  // stopped (SIGSTOP) once its job reaches `stage` ("": never).
+  void startMaker(QProcess& program, const QString& disc, const QString& clip, const QString& stage,
+                  const QString& speeds = "11080") {
+    QProcessEnvironment environment;
+    environment.insert("VANTIRO_VIRTUAL_DRIVES", dvdDrive(disc) + ",speeds=" + speeds);
+    QStringList arguments{"video_dvd_converter", clip, workFolder()};
+    if (!stage.isEmpty()) arguments << stage;
+    ASSERT_TRUE(startProgram(program, "program_burning", arguments, environment, QProcess::ForwardedErrorChannel));
+  }
+  static void setRunMode() { vantiro::core::SettingsStore().saveSetting("Settings", "runMode", "video_dvd_converter"); }
+
+  // The next line the program prints that starts with `start`, within a minute.
+  static QString lineFrom(QProcess& program, const QString& start) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+      while (program.canReadLine()) {
+        const QString line = QString::fromUtf8(program.readLine()).trimmed();
+        if (line.startsWith(start)) return line;
+      }
+      if (!program.waitForReadyRead(1000) && program.state() == QProcess::NotRunning) return {};
+    }
+    return {};
+  }
+  static bool isStopped(QProcess& program) {
+    return waitUntil([&] { return processState(static_cast<pid_t>(program.processId())) == 'T'; }, 10000);
+  }
+  static void expectEndsCleanly(QProcess& program) {
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+
+  // A disc's state as the burn recorded it: "" while nothing is recorded.
+  static QString discState(const QString& disc) {
+    QFile record(disc + ".medium");
+    if (!record.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(record.readAll()).object().value("state").toString();
+  }
+  // Every file below the folder with its size.
+  static QStringList filesWithSizes(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo entry(it.nextFileInfo());
+      files << QDir(folder).relativeFilePath(entry.filePath()) + ' ' + QString::number(entry.isDir() ? 0 : entry.size());
+    }
+    files.sort();
+    return files;
+  }
+  // Waits until the job's disc is written and its form idle (its work folder clean).
+  bool finishes(const QString& disc) {
+    return waitUntil(
+        [&] {
+          return discState(disc) == "closed" &&
+                 QDir(workFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+        },
+        180000);
+  }
+};
+
+}  // namespace
+
+// A logout while the DVD is authored or burned ends the job as its Cancel
+// does: the program waits for the authoring call, nothing more is written to
+// the disc (the burn under way stops as a cancelled burn, which is not
+// recorded as written), and the finished DVD is kept for a later burn.
+TEST_F(DvdMakers, ASignalWhileTheDvdIsAuthoredOrBurnedKeepsItAsCancelDoes) {
+  const QString clip = folder_.filePath("in/clip.avi");
+  ASSERT_NO_FATAL_FAILURE(makeClip(clip, 30));
+  for (const char* stage : {"authoring", "burning"}) {
+    SCOPED_TRACE(stage);
+    resetSandbox();
+    setRunMode();
+    const QString disc = folder_.filePath(QStringLiteral("%1.iso").arg(stage));
+    // Slow enough a writer that the burn is still under way when the signal lands.
+    ASSERT_NO_FATAL_FAILURE(startMaker(program_, disc, clip, stage, "1385"));
+    ASSERT_FALSE(lineFrom(program_, "stopped").isEmpty()) << "the job did not come that far";
+    ASSERT_TRUE(isStopped(program_));
+    const pid_t pid = static_cast<pid_t>(program_.processId());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    expectEndsCleanly(program_);
+    EXPECT_EQ(discState(disc), QString()) << "the disc was recorded as written";
+    if (QString(stage) == "authoring") {
+      EXPECT_FALSE(QFileInfo(disc).size() > 0) << "the disc was written";
+    }
+    const QString kept = workFolder() + "/DVD-1/Video_Ts";
+    EXPECT_EQ(QDir(workFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"DVD-1"});
+    QProcess lsdvd;
+    lsdvd.start("lsdvd", {kept});
+    ASSERT_TRUE(lsdvd.waitForFinished(30000));
+    EXPECT_EQ(lsdvd.exitCode(), 0) << "the kept DVD is whole: " << lsdvd.readAllStandardError().constData();
+    QFile log(QDir(qEnvironmentVariable("VANTIRO_TEMP_ROOT")).filePath("VantiroLog.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(("The DVD was not burned - its folder is kept: " + kept).toUtf8()));
+  }
+}
+
+// Two DVD makers on the one work folder: while the first job lives, the
+// second refuses the folder before touching it and its end leaves it alone;
+// the first job then finishes. Once a job's program is killed, the next job
+// clears what it left and runs.
+TEST_F(DvdMakers, TwoJobsNeverShareAWorkFolder) {
+  const QString clips[] = {folder_.filePath("in/first.avi"), folder_.filePath("in/second.avi")};
+  ASSERT_NO_FATAL_FAILURE(makeClip(clips[0], 6));
+  ASSERT_NO_FATAL_FAILURE(makeClip(clips[1], 4));
+  const QString refusal = "box: The work folder " + workFolder() +
+                          " is in use by another DVD job - Please wait until it has finished or select another work "
+                          "folder";
+  struct Case {
+    int first;  // which clip and disc the first program takes
+    const char* stage;
+  };
+  for (const Case c : {Case{0, "converting"}, Case{1, "authoring"}, Case{0, "burning"}}) {
+    SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.first));
+    resetSandbox();
+    setRunMode();
+    const QString discs[] = {folder_.filePath("first.iso"), folder_.filePath("second.iso")};
+    for (const QString& disc : discs) {
+      QFile::remove(disc);
+      QFile::remove(disc + ".medium");
+    }
+    const int second = 1 - c.first;
+    ASSERT_NO_FATAL_FAILURE(startMaker(program_, discs[c.first], clips[c.first], c.stage));
+    ASSERT_FALSE(lineFrom(program_, "stopped").isEmpty()) << "the first job did not come that far";
+    ASSERT_TRUE(isStopped(program_));
+    // Its ffmpeg is held too, so that nothing but the second program could change the folder.
+    const QList<pid_t> children = childrenOf(static_cast<pid_t>(program_.processId()));
+    for (pid_t child : children) ::kill(child, SIGSTOP);
+    for (pid_t child : children) EXPECT_TRUE(waitUntil([&] { return processState(child) == 'T'; }, 5000));
+    const QStringList live = filesWithSizes(workFolder());
+    ASSERT_FALSE(live.isEmpty());
+
+    QProcess other;
+    ASSERT_NO_FATAL_FAILURE(startMaker(other, discs[second], clips[second], {}));
+    EXPECT_EQ(lineFrom(other, "box: "), refusal);
+    // Its end (a Cancel routed to the idle form) leaves the folder too.
+    ::kill(static_cast<pid_t>(other.processId()), SIGTERM);
+    expectEndsCleanly(other);
+    EXPECT_EQ(filesWithSizes(workFolder()), live) << "the second program touched the first job's files";
+    EXPECT_EQ(discState(discs[second]), QString());
+
+    for (pid_t child : children) ::kill(child, SIGCONT);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program_.processId()), SIGCONT), 0);
+    EXPECT_TRUE(finishes(discs[c.first])) << "the first job did not finish";
+    ::kill(static_cast<pid_t>(program_.processId()), SIGTERM);
+    expectEndsCleanly(program_);
+  }
+
+  // Killed in the middle of its job, a program leaves its files; the next job
+  // in the folder clears them and makes its DVD.
+  resetSandbox();
+  setRunMode();
+  const QString killedDisc = folder_.filePath("killed.iso");
+  const QString nextDisc = folder_.filePath("next.iso");
+  ASSERT_NO_FATAL_FAILURE(startMaker(program_, killedDisc, clips[0], "converting"));
+  ASSERT_FALSE(lineFrom(program_, "stopped").isEmpty());
+  ASSERT_TRUE(isStopped(program_));
+  ::kill(static_cast<pid_t>(program_.processId()), SIGKILL);
+  ASSERT_TRUE(program_.waitForFinished(10000));
+  ASSERT_FALSE(filesWithSizes(workFolder()).isEmpty()) << "the killed job left nothing to clear";
+  QProcess next;
+  ASSERT_NO_FATAL_FAILURE(startMaker(next, nextDisc, clips[1], {}));
+  EXPECT_TRUE(finishes(nextDisc)) << "the next job did not run";
+  ::kill(static_cast<pid_t>(next.processId()), SIGTERM);
+  expectEndsCleanly(next);
 }

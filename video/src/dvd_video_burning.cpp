@@ -293,10 +293,12 @@ bool DvdVideoBurning::burnDisc() {
   const QPointer<DvdVideoBurning> self(this);
   if (config_.writesLog) shell::WriteLog(QStringLiteral("burnDisc"));
   lockForm();
+  abortAsked_ = false;
   bool burned = false;
   const bool valid = ValidateBurningData();
   if (!self) return false;
-  if (valid && objDVDVideoBurner) {
+  // Aborted while a check asked its question: the disc is not touched.
+  if (valid && objDVDVideoBurner && !abortAsked_) {
     starburnx::StarBurnDvdVideoBurner& burner = *objDVDVideoBurner;
     burner.setDrive(getSelectedDrive());
     burner.setVideoTsFolder(folder() + config_.folderSuffix);
@@ -360,7 +362,9 @@ bool DvdVideoBurning::runBurn() {
   }
   if (!self) return !failure;
   burning_ = false;
-  if (failure) {
+  if (failure && abortAsked_ && *failure == starburnx::ErrorNumber::Cancelled) {
+    // Stopped by abortBurn: the form that asked reports it.
+  } else if (failure) {
     if (*failure == starburnx::ErrorNumber::InvalidVideoTs) {
       forms::prompts().messageBox(
           QStringLiteral("Wrong content of the VIDEO_TS directory! DVD video disc can not be burned!"), MsgButtons::Ok,
@@ -411,6 +415,11 @@ void DvdVideoBurning::endBurn() {
   refreshDrives();
   jobStarted_ = false;
   inEndBurn_ = false;
+}
+
+void DvdVideoBurning::abortBurn() {
+  abortAsked_ = true;
+  if (burning_ && objDVDVideoBurner) objDVDVideoBurner->Abort();
 }
 
 void DvdVideoBurning::onBuffer(int percent) {

@@ -463,6 +463,9 @@ void FormVideoDVDConverter::EnableForm(bool on) {
   }
   unsetCursor();
   cleanUpWorkFolder();
+  // The folder is free for the next job, here or in another program.
+  ownsWorkFolder_ = false;
+  workLock_.unlock();
   flgJobEnded = true;
   flgConvertError = false;
   leaveConverting();
@@ -471,7 +474,9 @@ void FormVideoDVDConverter::EnableForm(bool on) {
 }
 
 void FormVideoDVDConverter::cleanUpWorkFolder() {
-  if (mTempFolder.isEmpty()) return;
+  // An idle form (a Cancel routed after its job, a refused start) leaves the
+  // folder alone: another job may be using it now.
+  if (mTempFolder.isEmpty() || !ownsWorkFolder_) return;
   if (beforeCleanUp) beforeCleanUp(mTempFolder);
   dvdwork::cleanUp(mTempFolder);
 }
@@ -479,19 +484,27 @@ void FormVideoDVDConverter::cleanUpWorkFolder() {
 void FormVideoDVDConverter::Cancel() {
   // Inside the authoring call the engine is writing the job's folder and
   // cannot be stopped: the request is kept, and the job ends before any burn
-  // once the build has finished.
-  if (authoringBeforeBurn_) {
+  // once the build has finished. A burn nested in the call is stopped, and
+  // the job ends once it has come back.
+  if (buildRunning_) {
     cancelAsked_ = true;
+    if (!authoringBeforeBurn_) burning_->abortBurn();
     return;
   }
   cancelJob();
 }
+
+bool FormVideoDVDConverter::isJobRunning() const { return isConverting() || buildRunning_ || burning_->isBurning(); }
 
 void FormVideoDVDConverter::cancelJob() {
   const QPointer<FormVideoDVDConverter> self(this);
   VideoEdit1->VideoEditStop();
   burning_->endBurn();
   if (!self) return;
+  endCancelled();
+}
+
+void FormVideoDVDConverter::endCancelled() {
   EnableForm(true);
   shell().setStatusText(QStringLiteral("Conversion Cancelled"));
 }
@@ -525,6 +538,17 @@ void FormVideoDVDConverter::Convert() {
   }
   if (mTotalMinutes > kMaxMinutes) {
     forms::prompts().messageBox(maxTimeMessage(), MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Information"));
+    return;
+  }
+  // A job of this program or another still using the folder keeps it: its
+  // files are neither removed nor written over. The claim is held from here
+  // to the job's end; one left by a killed program has gone with it.
+  core::FolderLock lock;
+  if (!mTempFolder.isEmpty() && lock.lock(mTempFolder) == core::FolderLock::Outcome::Busy) {
+    forms::prompts().messageBox(QStringLiteral("The work folder ") + mTempFolder +
+                                    QStringLiteral(" is in use by another DVD job - Please wait until it has finished "
+                                                   "or select another work folder"),
+                                MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Information"));
     return;
   }
   // Never write into, or later remove, what this program did not make.
@@ -564,6 +588,8 @@ void FormVideoDVDConverter::Convert() {
     Cancel();
     return;
   }
+  workLock_ = std::move(lock);
+  ownsWorkFolder_ = true;
   EnableForm(false);
   if (statusDialog()) statusDialog()->stageOfCompletion = 1;
   mStretchMode = OptionNoResize->isChecked() ? 1 : 0;
@@ -573,6 +599,8 @@ void FormVideoDVDConverter::Convert() {
     return;
   }
   mOutputName = QStringLiteral("/") + kOutputName;
+  // The file a failed conversion is reported by: all clips go into this one.
+  currentPath = mTempFolder + mOutputName;
   shell::WriteLog(QStringLiteral("Start Init"));
   mClipDurations.clear();
   VideoEdit1->VideoEditClearTimeline();
@@ -766,11 +794,26 @@ void FormVideoDVDConverter::morvecast1_OnCompleted() {
   }
   authoringBeforeBurn_ = false;
   shell::WriteLog(QStringLiteral("Done startMakingDVD"));
+  const int finishes = burning_->finishCount();
   const bool burned = burning_->burnDisc();
   if (!self) return;
-  // The authored folder outlasts a burn that was refused or failed: it can
-  // still be burned onto another disc with the Video DVD burner.
+  // The authored folder outlasts a burn that was refused, failed or
+  // cancelled: it can still be burned onto another disc with the Video DVD
+  // burner.
   const QString kept = burned ? QString() : keepAuthoredFolder();
+  // (A Cancel that came after the last block leaves a burned disc: the job
+  // has done its work.)
+  if (cancelAsked_ && !burned) {
+    if (!kept.isEmpty()) shell::WriteLog(QLatin1String(kKeptText) + kept);
+    // A burn that ran has had its finish steps; a Cancel taken while the
+    // checks asked their questions has not.
+    if (burning_->finishCount() != finishes) {
+      endCancelled();
+    } else {
+      cancelJob();
+    }
+    return;
+  }
   EnableForm(true);
   if (!kept.isEmpty()) shell().setStatusText(QLatin1String(kKeptText) + kept);
 }

@@ -3,14 +3,19 @@
 // three nested stages, its work folder and every way a job ends.
 #include "dvd_fixture.h"
 
+#include "vantiro/core/folder_lock.h"
+#include "vantiro/testing/processes.h"
 #include "vantiro/forms/float_progress_bar.h"
 #include "vantiro/shell/web_pages.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <csignal>
 
 namespace vantiro::video::testing {
 namespace {
@@ -34,6 +39,10 @@ class DvdMakerTest : public DvdFormTest {
     fake(form).fireCompletion();
   }
   static QString workFolder(FormVideoDVDConverter* form) { return form->txtVideoDir->text(); }
+  // Whether another job could claim the folder now.
+  static bool claimable(const QString& folder) {
+    return core::FolderLock().lock(folder) == core::FolderLock::Outcome::Taken;
+  }
   static QStringList writesOf(const FakeVideoEdit& edit) {
     QStringList writes;
     for (const auto& write : edit.propertyWrites)
@@ -452,7 +461,8 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     BurnFails,
     CancelWhileConverting,
     CancelWhileAuthoring,
-    CancelAtTheHandOver
+    CancelAtTheHandOver,
+    CancelDuringTheBurn
   };
   struct Case {
     const char* name;
@@ -480,6 +490,9 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
       {"cancel while authoring", Way::CancelWhileAuthoring, {}, "Conversion Cancelled", false, 1, true},
       // Taken after the last report: the finished DVD is kept, nothing burned.
       {"cancel at the hand-over", Way::CancelAtTheHandOver, {}, "Conversion Cancelled", false, 1, true},
+      // Routed as the program's end routes it: the burn stops as cancelled,
+      // with no failure shown, and the finished DVD is kept.
+      {"cancel during the burn", Way::CancelDuringTheBurn, {}, "Conversion Cancelled", true, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -497,8 +510,22 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     });
     fake(form).convertAnswer = c.way != Way::RefusedStart;
     const int burnsBefore = kitCalls("Burn");
+    // Whether the program's end would wait, at every report of the build and the burn.
+    QList<bool> running;
+    const QMetaObject::Connection building = QObject::connect(
+        &control(form), &RecordingAuthoringControl::TotalProcessing, [&](double, double) {
+          running.append(form->isJobRunning());
+        });
+    const QMetaObject::Connection burning = QObject::connect(
+        form->burning()->objDVDVideoBurner.get(), &starburnx::StarBurnDvdVideoBurner::OnProgress, [&](int percent) {
+          running.append(form->isJobRunning());
+          if (c.way == Way::CancelDuringTheBurn && percent == 50) form->Cancel();
+        });
     form->Convert();
     shell.shutDown = true;
+    // The job holds its work folder from its start to its end.
+    EXPECT_EQ(claimable(work), c.way == Way::RefusedStart);
+    EXPECT_EQ(form->isJobRunning(), c.way != Way::RefusedStart);
     switch (c.way) {
       case Way::RefusedStart:
         break;
@@ -533,6 +560,9 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
         postClick(forms::forms().findAs<shell::BurnStatusDialog>("BurnStatusDialogVideoDVD")->btnCancel);
         fake(form).fireCompletion();
         break;
+      case Way::CancelDuringTheBurn:
+        fake(form).fireCompletion();
+        break;
       case Way::CancelAtTheHandOver: {
         // Posted after the form's own handling of the last report.
         const QMetaObject::Connection last =
@@ -545,10 +575,21 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
         break;
       }
     }
+    QObject::disconnect(building);
+    QObject::disconnect(burning);
     EXPECT_FALSE(form->isConverting());
+    EXPECT_FALSE(form->isJobRunning());
+    EXPECT_FALSE(running.contains(false)) << "the program's end would not wait for the job";
+    EXPECT_TRUE(claimable(work)) << "the folder is free for the next job";
     EXPECT_TRUE(shell.mainVisible);
     EXPECT_EQ(forms::forms().find("BurnStatusDialogVideoDVD"), nullptr);
     EXPECT_EQ(shown(), c.messages);
+    EXPECT_EQ(kitCalls("Abort"), c.way == Way::CancelDuringTheBurn ? 1 : 0);
+    EXPECT_FALSE(kit->drive("E")->closed) << "the disc was written";
+    if (c.way == Way::FailureEvent) {
+      EXPECT_TRUE(logLines().contains("Conversion of " + work + "/output.mpg failed: no decoder"))
+          << "the failed file is named";
+    }
     const bool kept = c.keepsFolder;
     EXPECT_EQ(shell.statusText(), c.status == keptText ? c.status + work + "/DVD-1/Video_Ts" : c.status);
     EXPECT_EQ(kitCalls("Burn") - burnsBefore, c.burned ? 1 : 0);
@@ -580,6 +621,54 @@ TEST_F(DvdMakerTest, EveryWayAJobEndsLeavesTheFormIdleAndTheFolderClean) {
     prompts.clear();
     powerOff.requests = 0;
   }
+}
+
+// Another program's job is converting into the work folder: this job refuses
+// the folder before touching it, and its idle form never cleans it up. Once
+// that program has been killed, its leftovers go with the next job.
+TEST_F(DvdMakerTest, AWorkFolderALiveJobHoldsIsRefusedUntouchedUntilThatJobIsGone) {
+  FormVideoDVDConverter* form = readyMaker({10.0});
+  const QString work = folder("shared");
+  form->txtVideoDir->setText(work);
+  writeFile(QDir(work).filePath(".vantiro-dvd-job"), "output.mpg\nDVD\nDVD/Video_Ts\n");
+  writeFile(QDir(work).filePath(".output.mpg.Ab12Cd.part"), "being written");
+  writeFile(QDir(work).filePath("DVD/Video_Ts/VTS_01_1.VOB"), "being written");
+  const QStringList live = tree(work);
+  QProcess other;  // holds the folder as the other program's job does
+  // --close: the lock is flock's own, not its command's.
+  other.start("flock", {"--nonblock", "--close", work, "sleep", "600"});
+  ASSERT_TRUE(other.waitForStarted(5000));
+  ASSERT_TRUE(vantiro::testing::waitUntil([&] { return !claimable(work); }, 5000));
+  QList<pid_t> command;
+  vantiro::testing::waitUntil(
+      [&] { return !(command = vantiro::testing::childrenOf(static_cast<pid_t>(other.processId()))).isEmpty(); },
+      5000);
+  const QString status = shell.statusText();
+
+  form->Convert();
+  EXPECT_FALSE(form->isConverting());
+  EXPECT_EQ(shown(), QStringList{"The work folder " + work + " is in use by another DVD job - Please wait until it "
+                                 "has finished or select another work folder"});
+  EXPECT_EQ(lastBox().title, "Information");
+  EXPECT_EQ(lastBox().icon, MsgIcon::Information);
+  EXPECT_EQ(shell.statusText(), status) << "as for a job that did not start";
+  EXPECT_FALSE(fake(form).methodNames().contains("VideoEditConvertTimeline"));
+  EXPECT_EQ(kitCalls("Burn"), 0);
+  // The program's end routes a Cancel to the idle form.
+  form->Cancel();
+  EXPECT_EQ(tree(work), live) << "the live job's files were touched";
+  kit->drive("E")->status = 0;  // the idle Cancel's finish steps opened the tray
+
+  other.kill();
+  ASSERT_TRUE(other.waitForFinished(5000));
+  for (pid_t pid : command) ::kill(pid, SIGKILL);
+  prompts.clear();
+  form->Convert();
+  ASSERT_TRUE(form->isConverting()) << shown().join('|').toStdString();
+  EXPECT_EQ(tree(work), QStringList{".vantiro-dvd-job"}) << "the dead job's leftovers go first";
+  fake(form).fireCompletion();
+  EXPECT_EQ(kitCalls("Burn"), 1);
+  EXPECT_EQ(tree(work), QStringList{});
 }
 
 TEST_F(DvdMakerTest, UnloadingTheFormFromABurnEventEndsTheChainSafely) {

@@ -134,12 +134,15 @@ class FakeBurner : public StarBurnDvdVideoBurner {
     }
     const FakeStarBurnX::BurnScript script = kit->burnScript_;
     kit->burning_ = true;
+    aborted_ = false;
     const qsizetype steps = std::max(script.buffer.size(), script.progress.size());
-    for (qsizetype i = 0; i < steps; ++i) {
+    for (qsizetype i = 0; i < steps && !aborted_; ++i) {
       if (i < script.buffer.size()) emit OnBuffer(script.buffer[i]);
       if (i < script.progress.size()) emit OnProgress(script.progress[i], static_cast<int>(script.progress.size() - 1 - i));
     }
     kit->burning_ = false;
+    // An aborted burn leaves the disc as it was.
+    if (aborted_) fail(ErrorNumber::Cancelled, QString::fromLatin1(kCancelledText));
     if (script.errorNumber != 0) fail(script.errorNumber, script.errorDescription);
     // The drive may be gone after the events; look it up again.
     if (FakeStarBurnDriveSetup* after = kit->stateOf(Drive()); after && !simulate) {
@@ -149,8 +152,15 @@ class FakeBurner : public StarBurnDvdVideoBurner {
     setLastError(ErrorNumber::None);
   }
 
+  void Abort() override {
+    auto kit = kit_.lock();
+    if (kit) kit->record("Abort");
+    if (kit && kit->burning_) aborted_ = true;
+  }
+
  private:
   std::weak_ptr<FakeStarBurnX> kit_;
+  bool aborted_ = false;
 };
 
 class FakeGrabber : public StarBurnDataGrabber {

@@ -245,6 +245,7 @@ class Burner : public StarBurnDvdVideoBurner {
     options.simulate = simulate;
     options.close = true;
     auto outcome = std::make_shared<JobOutcome>();
+    aborted_ = false;
     std::shared_ptr<StreamSource> shared(std::move(source));
     runner_.start(
         [this, device, shared, options, outcome](core::JobContext& job) {
@@ -292,12 +293,24 @@ class Burner : public StarBurnDvdVideoBurner {
         },
         [] {});
     runner_.waitForEnd();
+    // An Abort that came after the last block leaves a written disc.
+    if (aborted_ && outcome->number != ErrorNumber::None)
+      fail(ErrorNumber::Cancelled, QString::fromLatin1(kCancelledText));
     if (outcome->number != ErrorNumber::None) fail(outcome->number, outcome->description);
     setLastError(ErrorNumber::None);
   }
 
+  // Reached from inside Burn's wait, on the calling thread; the write stops
+  // at its next status report.
+  void Abort() override {
+    if (!runner_.isRunning()) return;
+    aborted_ = true;
+    runner_.cancel();
+  }
+
  private:
   core::JobRunner runner_;
+  bool aborted_ = false;
 };
 
 class Grabber : public StarBurnDataGrabber {

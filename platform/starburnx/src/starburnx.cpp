@@ -37,6 +37,7 @@ class NoDriveBurner : public StarBurnDvdVideoBurner {
  public:
   using StarBurnDvdVideoBurner::StarBurnDvdVideoBurner;
   void Burn(bool, const QString&, const QString&, const QString&) override { fail(ErrorNumber::NoDrive, kNoRecorder); }
+  void Abort() override {}
 };
 
 class NoDriveGrabber : public StarBurnDataGrabber {

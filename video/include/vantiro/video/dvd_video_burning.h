@@ -104,6 +104,11 @@ class DvdVideoBurning : public QObject {
   std::optional<qint64> discFreeBlocks() const;
   // The finish steps; a call nested in a running one returns at once.
   void endBurn();
+  // Ends the form's burn as cancelled: a burn under way is stopped (the kit
+  // leaves the disc as a cancelled burn does; no failure is shown, the
+  // finish steps run as after any burn), and a burnDisc that has not begun
+  // to write writes nothing. The next burnDisc starts afresh.
+  void abortBurn();
 
   // A job (or burn) of the form started: only then may its end power off.
   void setJobStarted(bool started) { jobStarted_ = started; }
@@ -135,6 +140,7 @@ class DvdVideoBurning : public QObject {
   bool jobStarted_ = false;
   bool burning_ = false;
   bool inEndBurn_ = false;
+  bool abortAsked_ = false;
   int finishCount_ = 0;
 };
 

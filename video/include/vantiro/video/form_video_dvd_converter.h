@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantiro/core/folder_lock.h"
 #include "vantiro/video/dvd_video_burning.h"
 #include "vantiro/video/video_list_form.h"
 
@@ -34,7 +35,11 @@ bool registerShippedAuthoringControl();
 // completion event, the burn inside the authoring control's completion
 // event; each step checks afterwards that the form is still there. The
 // status dialog's Cancel is taken during the authoring too, and ends the job
-// before anything is burned.
+// before anything is burned; a Cancel routed during the burn (the program's
+// end) stops the burn. Either way the finished DVD is kept.
+//
+// A running job owns its work folder: a second job, in this program or
+// another, refuses that folder while the first lives.
 class FormVideoDVDConverter : public VideoListForm {
   Q_OBJECT
  public:
@@ -76,6 +81,9 @@ class FormVideoDVDConverter : public VideoListForm {
   void RemoveAll() override;
   void Cancel() override;
   void burnDisc() override;
+  // From Convert to the job's end, the authoring call and a burn nested in
+  // it included: the program's end waits for them to return.
+  bool isJobRunning() const override;
   void refreshDrives();
   void dropFiles(const QStringList& paths) override;
 
@@ -126,6 +134,8 @@ class FormVideoDVDConverter : public VideoListForm {
   // What Cancel does once no authoring call is under way: stops the
   // conversion, runs the burn's finish steps and returns the form to idle.
   void cancelJob();
+  // The end of a job whose Cancel was taken after its burn's finish steps.
+  void endCancelled();
   // Handles pending events, so that a Cancel from the status dialog reaches
   // the job while it runs inside the authoring call.
   void takeCancel();
@@ -147,6 +157,10 @@ class FormVideoDVDConverter : public VideoListForm {
   // is only recorded (cancelAsked_), and the job ends when the build is done.
   bool authoringBeforeBurn_ = false;
   bool cancelAsked_ = false;
+  // The work folder is this job's (its lock is taken) from the job's start
+  // to its end; only then is its clean-up this form's to do.
+  core::FolderLock workLock_;
+  bool ownsWorkFolder_ = false;
   QPoint dragStart_;
 };
 

@@ -48,7 +48,7 @@ constexpr int NoDrive = 601;         // no drive set, or the drive is gone
 constexpr int NotReady = 602;        // no medium in the drive
 constexpr int NotWritable = 603;     // the medium is not a recordable DVD, or already used
 constexpr int TooSmall = 604;        // the image is larger than the medium
-constexpr int Cancelled = 605;       // the user answered the test-write question with "no"
+constexpr int Cancelled = 605;       // "no" to the test-write question, or an Abort
 constexpr int NoData = 606;          // a grab from a disc without data
 constexpr int ReadFailed = 607;      // a block could not be read
 constexpr int WriteFailed = 608;     // the drive or the image file refused to be written
@@ -166,6 +166,11 @@ class StarBurnDvdVideoBurner : public QObject {
   // Writes VideoTsFolder to the disc of Drive and closes it; a test write
   // leaves the disc as it was. Throws StarBurnError.
   virtual void Burn(bool testWrite, const QString& volumeLabel, const QString& name1, const QString& name2) = 0;
+  // Asks a running Burn to stop as soon as the drive allows: it then throws
+  // Cancelled with kCancelledText, and the disc is left as a cancelled burn
+  // leaves it. Outside a Burn it does nothing. Added to the kit, for the
+  // program's end during a burn.
+  virtual void Abort() = 0;
 
  signals:
   void OnBuffer(int percent);
