@@ -282,51 +282,71 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, OutputKindSequenceTest, ::testing::ValuesIn(
 // to write the output's trailer or to close it, and still ends well. The job
 // ends as any failed conversion does, with the codec help and "Conversion
 // Cancelled", and the user's file of the output's name stays as it was, with
-// no part file beside it.
+// no part file beside it; so too for sources (and so outputs) named with
+// bytes that ffmpeg shows otherwise in its messages: a line break, ESC, 0x01.
 class FullDiskTest : public RealConversionTest, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(FullDiskTest, AnOutputThatCannotBeWrittenWholeFailsTheJob) {
   const OutputKinds& kinds = *GetParam().kinds;
   const int kind = GetParam().kind;
-  const QString clip = folder("in") + "/clip.avi";
-  ASSERT_TRUE(media::makeClip(clip, {2.0, "320x240", "25", 440, true, true}));
-  const QString name = "clip" + kinds.extensions[kind];
-  auto* form = load<VideoListForm>(kinds.form);
-  form->dropFiles({clip});
-  form->findChild<QComboBox*>("ComboOutputType")->setCurrentText(kinds.types[kind]);
+  const QString in = folder("in");
+  ASSERT_TRUE(media::makeClip(in + "/clip.avi", {2.0, "320x240", "25", 440, true, true}));
+  const auto convertingForm = [&](const QString& source) {
+    auto* form = load<VideoListForm>(kinds.form);
+    form->dropFiles({source});
+    form->findChild<QComboBox*>("ComboOutputType")->setCurrentText(kinds.types[kind]);
+    return form;
+  };
 
   // The output's whole size, from a job with room to spare.
   const QString roomy = folder("roomy");
+  VideoListForm* form = convertingForm(in + "/clip.avi");
   prompts.chooseNextFolder(roomy);
   form->Convert();
   ASSERT_TRUE(waitForEnd(form));
-  const qint64 whole = QFileInfo(roomy + "/" + name).size();
+  const qint64 whole = QFileInfo(roomy + "/clip" + kinds.extensions[kind]).size();
   ASSERT_GT(whole, 8192);
+  forms::forms().unload(form);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  const QString out = folder("out");
-  {
-    QFile mine(out + "/" + name);
-    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
-    mine.write("the user's own file of that name");
+  const QStringList stems{"clip", "a\nb", "e\x1b" "f", "c\x01" "d"};
+  for (int row = 0; row < stems.size(); ++row) {
+    const QString& stem = stems[row];
+    SCOPED_TRACE(row);
+    const QString source = in + "/" + stem + ".avi";
+    ASSERT_TRUE(source == in + "/clip.avi" || QFile::copy(in + "/clip.avi", source));
+    const QString name = stem + kinds.extensions[kind];
+    const QString out = folder(QStringLiteral("out-%1").arg(row));
+    {
+      QFile mine(out + "/" + name);
+      ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+      mine.write("the user's own file of that name");
+    }
+    const QByteArray mine = hashOf(out + "/" + name);
+    form = convertingForm(source);
+    prompts.clear();
+    codecHelpShown.clear();
+    shell.status[1].clear();
+    prompts.chooseNextFolder(out);
+    prompts.answerNext(forms::MsgAnswer::Yes);  // replace it
+    const auto help = answerCodecHelp();
+    {
+      // ffmpeg keeps the limit for its life; a file may grow to all of the
+      // output but its last block.
+      const media::FileSizeLimit fullDisk(static_cast<rlim_t>(whole - 4096));
+      form->Convert();
+    }
+    ASSERT_TRUE(waitForEnd(form));
+    EXPECT_EQ(codecHelpShown.size(), 1);
+    EXPECT_EQ(shell.status[1], "Conversion Cancelled");
+    EXPECT_TRUE(shell.mainVisible);
+    EXPECT_EQ(statusDialog(), nullptr);
+    EXPECT_EQ(filesIn(out), QStringList{name});
+    EXPECT_EQ(hashOf(out + "/" + name), mine);
+    EXPECT_EQ(shown(), QStringList{name + " already exists in the output folder - Do you want to replace it?"});
+    forms::forms().unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  const QByteArray mine = hashOf(out + "/" + name);
-  prompts.chooseNextFolder(out);
-  prompts.answerNext(forms::MsgAnswer::Yes);  // replace it
-  const auto help = answerCodecHelp();
-  {
-    // ffmpeg keeps the limit for its life; a file may grow to all of the
-    // output but its last block.
-    const media::FileSizeLimit fullDisk(static_cast<rlim_t>(whole - 4096));
-    form->Convert();
-  }
-  ASSERT_TRUE(waitForEnd(form));
-  EXPECT_EQ(codecHelpShown.size(), 1);
-  EXPECT_EQ(shell.status[1], "Conversion Cancelled");
-  EXPECT_TRUE(shell.mainVisible);
-  EXPECT_EQ(statusDialog(), nullptr);
-  EXPECT_EQ(filesIn(out), QStringList{name});
-  EXPECT_EQ(hashOf(out + "/" + name), mine);
-  EXPECT_EQ(shown(), QStringList{name + " already exists in the output folder - Do you want to replace it?"});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, FullDiskTest, ::testing::ValuesIn(everyKind()), kindName);

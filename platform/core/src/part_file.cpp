@@ -166,12 +166,22 @@ bool removeRecordedPart(const QByteArray& record) {
   return done;
 }
 
+// `name` with each control character as '_' (never longer in bytes): a
+// program that writes the part file and names it in its messages shows the
+// name as it is.
+QString withoutControls(QString name) {
+  for (QChar& c : name) {
+    if (c.category() == QChar::Other_Control) c = QLatin1Char('_');
+  }
+  return name;
+}
+
 }  // namespace
 
 QString partFileName(const QString& targetName, const QString& unique, int nameMax) {
   const QString tail = '.' + unique + QLatin1String(kSuffix);
   const int budget = nameMax - 1 - int(encoded(tail).size());
-  return '.' + cutToBytes(targetName, budget) + tail;
+  return '.' + withoutControls(cutToBytes(targetName, budget)) + tail;
 }
 
 bool isPartFileOf(const QString& fileName, const QString& targetPath) {

@@ -160,6 +160,39 @@ TEST_F(PartFileTest, EveryLegalNameIsWrittenAndPutInPlaceOnlyOnCommit) {
   }
 }
 
+// A program that writes the part file shows control characters of its name
+// otherwise (as '?', or breaking the line at a line break), so the part
+// file's name holds none: each is '_'. The output still gets its own name.
+TEST_F(PartFileTest, PartFileNamesHoldNoControlCharacters) {
+  const struct {
+    const char* label;
+    QString name;
+    QString partName;
+  } cases[] = {
+      {"line break", "a\nb.wav", ".a_b.wav.Ab12Cd.part"},
+      {"ESC", "e\x1b" "f.wav", ".e_f.wav.Ab12Cd.part"},
+      {"0x01", "c\x01" "d.wav", ".c_d.wav.Ab12Cd.part"},
+      {"tab, CR, DEL, C1", QString::fromUtf8("t\tr\r\x7f\xc2\x85.wav"), ".t_r___.wav.Ab12Cd.part"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(partFileName(c.name, "Ab12Cd", NAME_MAX), c.partName);
+    const QString target = out_ + '/' + c.name;
+    EXPECT_TRUE(isPartFileOf(c.partName, target));
+    PartFile part(target);
+    QString error;
+    ASSERT_TRUE(part.create(&error)) << error.toStdString();
+    const QString made = QFileInfo(part.path()).fileName();
+    EXPECT_TRUE(isPartFileOf(made, target));
+    EXPECT_TRUE(made.startsWith(c.partName.chopped(12))) << made.toStdString();
+    EXPECT_EQ(::write(part.fd(), "whole", 5), 5);
+    ASSERT_TRUE(part.commit(&error)) << error.toStdString();
+    EXPECT_EQ(contents(target), "whole");
+    EXPECT_EQ(files(), QStringList{c.name});
+    QFile::remove(target);
+  }
+}
+
 TEST_F(PartFileTest, AFailedJobLeavesTheOldOutputAndNoPartFile) {
   const QString target = out_ + '/' + QString(251, 'z') + ".mp3";
   put(target, "old");

@@ -21,6 +21,16 @@ struct LogLine {
 
   bool isError() const { return level == "error" || level == "fatal" || level == "panic"; }
   QString shown() const { return context.isEmpty() ? message : context + ": " + message; }
+
+  // ffmpeg's fixed words when writing the output's trailer or closing it
+  // failed: "Error writing trailer of <output>: No space left on device",
+  // "Error closing file <output>: File too large". The words alone decide,
+  // since the command has one output and ffmpeg names it as it shows any
+  // text (most control bytes as '?', a line break breaking the line).
+  bool isOutputEndFailure() const {
+    return isError() && (message.startsWith(QLatin1String("Error writing trailer of ")) ||
+                         message.startsWith(QLatin1String("Error closing file ")));
+  }
 };
 
 LogLine parseLine(const QByteArray& raw) {
@@ -89,13 +99,25 @@ std::optional<QString> FfmpegLogReader::damage(int input, const QString& shown) 
 }
 
 std::optional<QString> FfmpegLogReader::line(const QByteArray& text) {
+  if (m_endFailureLinesToCome > 0) {
+    m_endFailure += '\n' + QString::fromUtf8(text);
+    if (--m_endFailureLinesToCome > 0) return std::nullopt;
+    return m_endFailure;
+  }
   const LogLine line = parseLine(text);
   if (line.message.isEmpty()) return std::nullopt;
   if (line.isError() && line.message != "Conversion failed!") m_lastError = line.shown();
 
-  // ffmpeg's words about its output ("Error writing trailer of <output>: No
-  // space left on device", "Error closing file <output>: ..."): the file was
-  // not written whole, whatever ffmpeg's exit status says.
+  // The output was not written whole, whatever ffmpeg's exit status says.
+  // A line break in the output's name carries the rest of the words (the
+  // reason) to the lines that follow: the failure waits for them.
+  if (line.isOutputEndFailure()) {
+    m_endFailure = line.shown();
+    m_endFailureLinesToCome = int(m_outputUrl.count('\n'));
+    if (m_endFailureLinesToCome > 0) return std::nullopt;
+    return m_endFailure;
+  }
+  // Any other error naming the output.
   if (line.isError() && line.message.contains(m_outputUrl)) return line.shown();
 
   // The demuxer's words for a file that ends early, or a packet it cuts off.
@@ -139,6 +161,10 @@ std::optional<QString> FfmpegLogReader::finish() {
     const QByteArray rest = m_pending;
     m_pending.clear();
     if (auto reason = line(rest)) return reason;
+  }
+  if (m_endFailureLinesToCome > 0) {  // the log ended inside the words
+    m_failed = true;
+    return m_endFailure;
   }
   for (int i = 0; i < m_inputs.size(); ++i) {
     const double given = std::max(m_pictureSeconds[i], m_soundSeconds[i]);

@@ -23,7 +23,8 @@ namespace vantiro::videoedit {
 // - at the end, an input that gave well less than its clip fails it.
 // An error about the output fails it too: ffmpeg ends well even when writing
 // the output's trailer or closing it failed (a full disk), and the file is
-// then cut short.
+// then cut short; its fixed words for those fail the job whatever the output
+// is named.
 class FfmpegLogReader {
  public:
   // `outputFile` is the file the command writes.
@@ -56,6 +57,8 @@ class FfmpegLogReader {
   QVector<double> m_soundSeconds;
   QByteArray m_pending;
   QString m_lastError;
+  QString m_endFailure;             // the words of a trailer or close failure
+  int m_endFailureLinesToCome = 0;  // lines they still run on to
   bool m_failed = false;
 };
 

@@ -240,8 +240,10 @@ TEST_P(VideoOutputKinds, WritesTheRealFormat) {
 // A disk that fills up while the output is written: full but for a few
 // blocks from the start, or full but for the output's last block, where
 // ffmpeg fails only to write the output's trailer or to close it, and still
-// ends well. Either way the job fails, the user's file of the output's name
-// stays as it was, and no part file stays behind.
+// ends well. The latter also under names that ffmpeg shows otherwise in its
+// messages (a line break breaks the line, ESC and 0x01 show as '?'), and in a
+// folder so named. Either way the job fails, the user's file of the output's
+// name stays as it was, and no part file stays behind.
 using StartJob = std::function<bool(VideoEdit&, const QString&)>;
 
 void expectAFullDiskFailsTheJob(const QDir& folder, const QString& extension, const StartJob& start) {
@@ -257,27 +259,41 @@ void expectAFullDiskFailsTheJob(const QDir& folder, const QString& extension, co
   }
   constexpr qint64 kBlock = 4096;
   ASSERT_GT(whole, 4 * kBlock);
-  const QString output = folder.filePath("out" + extension);
+  const struct {
+    const char* label;
+    QString name;  // below the folder
+    qint64 room;
+  } rows[] = {
+      {"a few blocks", "out", 2 * kBlock},
+      {"all but the last block", "out", whole - kBlock},
+      {"line break in the name", "a\nb", whole - kBlock},
+      {"ESC in the name", "e\x1b" "f", whole - kBlock},
+      {"0x01 in the name", "c\x01" "d", whole - kBlock},
+      {"line break in the folder's name", "g\nh/out", whole - kBlock},
+  };
   const QByteArray mine = "the user's own file of that name";
-  for (const qint64 room : {2 * kBlock, whole - kBlock}) {
-    SCOPED_TRACE(room);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const QString output = folder.filePath(row.name + extension);
+    const QDir outputFolder = QFileInfo(output).dir();
+    ASSERT_TRUE(outputFolder.mkpath("."));
     {
       QFile file(output);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(mine);
     }
-    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList before = outputFolder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     FfmpegVideoEdit edit;
     ConversionWatch watch(edit);
     {
-      const FileSizeLimit fullDisk(static_cast<rlim_t>(room));
+      const FileSizeLimit fullDisk(static_cast<rlim_t>(row.room));
       ASSERT_TRUE(start(edit, output));
     }
     EXPECT_FALSE(watch.finish());
     EXPECT_EQ(watch.failed.size(), 1);
     EXPECT_EQ(watch.complete.size(), 0);
     EXPECT_TRUE(watch.failure().contains("File too large")) << watch.failure().toStdString();
-    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+    EXPECT_EQ(outputFolder.entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
     QFile file(output);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), mine);

@@ -7,7 +7,8 @@ namespace vantiro::core {
 // The hidden file beside an output that a job writes before the output takes
 // its name: ".<name>.XXXXXX.part". When that would pass the folder's limit on
 // a name's length, <name> is cut (on a character boundary) so that the part
-// file can be made for every output whose own name is legal.
+// file can be made for every output whose own name is legal. Control
+// characters of <name> (a line break, ESC, ...) are '_' in it.
 //
 // Each part file is recorded in the program's private folder while it exists,
 // so that one left behind by a run that was killed outright is removed at the
