@@ -1,5 +1,5 @@
 // The ISO viewer's listing: the isolister program lists the dropped image
-// into "list.txt" in the private temp root, and every entry of the listing
+// into a list file of the job's own in the private temp root, and every entry of the listing
 // becomes an entry of the display image. File entries point at the viewer's
 // icon file and carry their date, time and size packed into the image path;
 // folder entries point at an empty work folder, so they add nothing else.
@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 namespace vantiro::discimage {
@@ -37,9 +38,16 @@ class ListingScope {
   bool& flag_;
 };
 
-}  // namespace
+// Reserves a new, empty list file: created exclusively under a unique name, so
+// no other listing can be using it. Empty when the temp root is not writable,
+// which the reading then reports as any listing it cannot read.
+QString reserveListFile() {
+  QTemporaryFile file(core::tempFilePath(FormIsoViewer::kListFileTemplate));
+  file.setAutoRemove(false);
+  return file.open() ? file.fileName() : QString();
+}
 
-QString FormIsoViewer::listFilePath() { return core::tempFilePath(kListFileName); }
+}  // namespace
 
 void FormIsoViewer::openIsoFilePath(const QString& path) {
   if (mIsListing) return;
@@ -48,7 +56,8 @@ void FormIsoViewer::openIsoFilePath(const QString& path) {
   {
     ListingScope listing(mIsListing);
     makeTempFolders();
-    deleteListingFiles();
+    deleteListingFiles();  // the last listing's file, should it still be there
+    mListFile = reserveListFile();
     listIsoContents(path);  // whether it worked shows in what the reading finds
     readIsoListing();
   }
@@ -58,9 +67,10 @@ void FormIsoViewer::openIsoFilePath(const QString& path) {
 }
 
 bool FormIsoViewer::listIsoContents(const QString& path) {
+  if (mListFile.isEmpty()) return false;
   setCursor(Qt::WaitCursor);
   const int status = shell::ExecAndWait(core::joinPath(mInstallDir, kListerName),
-                                        {"l", QFileInfo(path).absoluteFilePath()}, listFilePath());
+                                        {"l", QFileInfo(path).absoluteFilePath()}, mListFile);
   QCoreApplication::processEvents();
   unsetCursor();
   return status == 0;
@@ -70,7 +80,7 @@ void FormIsoViewer::readIsoListing() {
   const auto fail = [] {
     forms::prompts().messageBox(kListingError, forms::MsgButtons::Ok, forms::MsgIcon::Information);
   };
-  QFile file(listFilePath());
+  QFile file(mListFile);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
     fail();
     return;
@@ -106,7 +116,9 @@ void FormIsoViewer::readIsoListing() {
   if (lines < kListingHeaderLines) fail();
 }
 
-void FormIsoViewer::deleteListingFiles() { QFile::remove(listFilePath()); }
+void FormIsoViewer::deleteListingFiles() const {
+  if (!mListFile.isEmpty()) QFile::remove(mListFile);
+}
 
 void FormIsoViewer::makeTempFolders() {
   core::ensureTempRoot();

@@ -76,7 +76,8 @@ TEST_F(IsoViewerFormTest, ADropListsTheFirstFileAsFoldersAndFileRows) {
   EXPECT_TRUE(form->isDiscReady());
   ASSERT_FALSE(shell.capacityCalls.empty());
   EXPECT_EQ(shell.capacityCalls.back(), std::make_pair(0, std::uint32_t{0xC000}));
-  EXPECT_FALSE(QFile::exists(FormIsoViewer::listFilePath()));
+  EXPECT_FALSE(form->listFilePath().isEmpty());
+  EXPECT_FALSE(QFile::exists(form->listFilePath()));
 
   // A second drop, on the tree, replaces the whole display and the file.
   dropOn(form->tvwFolders->viewport(), QStringList{second});

@@ -3,6 +3,7 @@
 #include "iso_viewer_fixture.h"
 
 #include "vantiro/core/registry_file.h"
+#include "vantiro/core/temp_root.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -99,7 +100,8 @@ TEST_F(IsoViewerListingTest, BrokenInputGivesOneMessageOrItsEntriesAndLeavesNoLi
       EXPECT_EQ(entries(form), c.shown);
     }
     EXPECT_EQ(shell.statusText(), "Ready");
-    EXPECT_FALSE(QFile::exists(FormIsoViewer::listFilePath()));
+    EXPECT_FALSE(form->listFilePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(form->listFilePath()));
     EXPECT_FALSE(form->isListing());
     forms::forms().unload(form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -122,6 +124,63 @@ TEST_F(IsoViewerListingTest, ImageNamesAreNeverReadAsPatternsOptionsOrCommands) 
   EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
   EXPECT_FALSE(QFile::exists(QDir(work).filePath("pwned")));
   EXPECT_FALSE(QFile::exists("pwned"));
+}
+
+// Another instance's viewer may list into the same temp root at the same time:
+// each listing writes, reads and removes a file of its own and nothing else.
+TEST_F(IsoViewerListingTest, EachListingUsesAFileOfItsOwnAndLeavesOthersAlone) {
+  makeFile("one/first.txt", "1");
+  makeFile("two/second.txt", "22");
+  const QStringList images = {makeImage("one", "one.iso"), makeImage("two", "two.iso")};
+
+  // A lister that notes where its output goes, then lists as the real one does.
+  const QString realInstall = QCoreApplication::applicationDirPath();
+  ASSERT_TRUE(QFileInfo(QDir(realInstall).filePath(FormIsoViewer::kListerName)).isExecutable());
+  const QString wrapped = QDir(work).filePath("wrapped");
+  const QString outputs = QDir(work).filePath("outputs.log");
+  QDir().mkpath(wrapped);
+  QFile::link(QDir(realInstall).filePath("images"), QDir(wrapped).filePath("images"));
+  {
+    QFile script(QDir(wrapped).filePath(FormIsoViewer::kListerName));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nout=$(readlink /proc/$$/fd/1)\necho \"$out\" >> '" + outputs.toUtf8() + "'\nexec '" +
+                 QDir(realInstall).filePath(FormIsoViewer::kListerName).toUtf8() + "' \"$@\"\n");
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+  }
+  setInstallDir(wrapped);
+
+  // The other instance's listing files, one under the name all listings once shared.
+  core::ensureTempRoot();
+  const QByteArray foreign = "not a listing of ours\n";
+  for (const char* name : {"list.txt", "list-000000.txt"}) {
+    QFile file(core::tempFilePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(foreign);
+  }
+
+  FormIsoViewer* form = openReady();
+  form->addDroppedFiles({images[0]});
+  EXPECT_EQ(entries(form), QStringList{"/first.txt | 2009-07-14 | 06:26:14 | 1"});
+  form->addDroppedFiles({images[1]});
+  EXPECT_EQ(entries(form), QStringList{"/second.txt | 2009-07-14 | 06:26:14 | 2"});
+  EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('\n').toStdString();
+
+  QFile log(outputs);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QStringList written = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(written.size(), 2);
+  EXPECT_NE(written[0].toStdString(), written[1].toStdString()) << "each listing has a file of its own";
+  for (const QString& path : written) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_EQ(QFileInfo(path).absolutePath().toStdString(),
+              QFileInfo(core::tempFilePath("list.txt")).absolutePath().toStdString());
+    EXPECT_FALSE(QFile::exists(path)) << "removed after its reading";
+  }
+  for (const char* name : {"list.txt", "list-000000.txt"}) {
+    QFile file(core::tempFilePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name << " belongs to the other viewer";
+    EXPECT_EQ(file.readAll(), foreign);
+  }
 }
 
 }  // namespace

@@ -42,6 +42,15 @@ std::optional<short> stagePercent(double value, double maximum) {
   return toShort(roundHalfEven(roundHalfEven(value) / roundedMaximum * 100.0));
 }
 
+// The overall bar's share of its maximum in percent. Most overall bars run to
+// 100, where the share is the value itself; the audio converter's counts files.
+std::optional<short> totalPercent(const forms::FloatProgressBar& total) {
+  const double maximum = total.maximum();
+  if (maximum == 100.0) return toShort(roundHalfEven(total.value()));
+  if (!(maximum > 0.0)) return std::nullopt;
+  return toShort(roundHalfEven(total.value() / maximum * 100.0));
+}
+
 }  // namespace
 
 StatusDialogConfig burnStatusDialogConfig() {
@@ -207,9 +216,10 @@ void BurnStatusDialog::TimerUpDateStatus_Timer() {
     case StatusCaptionRule::TotalBar: {
       const forms::FloatProgressBar* total = bar(config_.totalBar);
       if (total == nullptr) return;
-      const double rounded = roundHalfEven(total->value());
-      setWindowTitle(QStringLiteral("%1%").arg(static_cast<qlonglong>(rounded)));
-      if (rounded < 5.0) shell_.setMainWindowVisible(false);
+      const std::optional<short> percent = totalPercent(*total);
+      if (!percent) return;
+      setWindowTitle(QStringLiteral("%1%").arg(*percent));
+      if (*percent < 5) shell_.setMainWindowVisible(false);
       return;
     }
     case StatusCaptionRule::FirstStageThenTotal: {
@@ -219,7 +229,7 @@ void BurnStatusDialog::TimerUpDateStatus_Timer() {
       // A percentage that cannot be computed leaves the last one shown.
       const std::optional<short> percent = stage->maximum() != stage->value()
                                                ? stagePercent(stage->value(), stage->maximum())
-                                               : toShort(roundHalfEven(total->value()));
+                                               : totalPercent(*total);
       if (percent) percentShown_ = *percent;
       setWindowTitle(QStringLiteral("%1%").arg(percentShown_));
       return;

@@ -200,6 +200,36 @@ TEST_F(StatusDialogTest, FirstStageMembersShowTheStageShareThenTheTotal) {
   }
 }
 
+// The audio converter's overall bar counts files: once the current file's bar is
+// full, the caption is the share of the batch done, never the count itself.
+TEST_F(StatusDialogTest, AnOverallBarCountingFilesReadsAsItsShareOfTheBatch) {
+  struct Case {
+    int files, done;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {3, 0, "0%"},     {3, 1, "33%"},     {3, 2, "67%"},     {3, 3, "100%"},
+      {300, 1, "0%"},   {300, 111, "37%"}, {300, 222, "74%"}, {300, 299, "100%"},
+      {300, 300, "100%"},
+  };
+  BurnStatusDialog* dialog = load("StatusDialogVideoConversion");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.done << " of " << c.files);
+    setBar(dialog->ProgressBarVideoDecoder(), 0, 100, 100);
+    setBar(dialog->TotalProgress(), 0, c.files, c.done);
+    dialog->TimerUpDateStatus_Timer();
+    EXPECT_EQ(dialog->windowTitle(), c.caption);
+  }
+  forms().unload(dialog);
+
+  // A single-bar dialog whose bar does not run to 100 reads the same way.
+  BurnStatusDialog* burn = load("BurnStatusDialog");
+  setBar(burn->prgTotalProgress(), 0, 300, 150);
+  burn->TimerUpDateStatus_Timer();
+  EXPECT_EQ(burn->windowTitle(), "50%");
+  forms().unload(burn);
+}
+
 TEST_F(StatusDialogTest, DvdDialogKeepsItsCaptionAndLeavesTheMainWindowAlone) {
   BurnStatusDialog* dialog = load("BurnStatusDialogVideoDVD");
   setBar(dialog->ProgressBarVideoDecoder(), 0, 60, 30);

@@ -21,7 +21,9 @@ class FormIsoViewer : public shell::DataBurnerForm {
   Q_OBJECT
  public:
   static constexpr const char* kListerName = "isolister";
-  static constexpr const char* kListFileName = "list.txt";
+  // Each listing gets a file of its own in the temp root, so viewers of several
+  // instances sharing the root never read or remove each other's listing.
+  static constexpr const char* kListFileTemplate = "list-XXXXXX.txt";
   static constexpr const char* kListingError = "Error reading list.txt - Windows Vista - select - Run as Administrator";
 
   explicit FormIsoViewer(shell::ShellApi& shell, QWidget* parent = nullptr);
@@ -47,8 +49,9 @@ class FormIsoViewer : public shell::DataBurnerForm {
   static bool isIsoFile(const QString& path);
   bool isListing() const { return mIsListing; }
 
-  // Where the listing goes: the private temp root.
-  static QString listFilePath();
+  // Where the current or last listing went: a file of its own in the private
+  // temp root; empty before the first listing.
+  const QString& listFilePath() const { return mListFile; }
 
  protected:
   void addFileRow(const dvdenginex::ImageItem& item) override;
@@ -59,13 +62,14 @@ class FormIsoViewer : public shell::DataBurnerForm {
   void buildControls();
   bool listIsoContents(const QString& path);
   void readIsoListing();
-  static void deleteListingFiles();
+  void deleteListingFiles() const;
   static void makeTempFolders();
   // The small icon of a file type, looked up once per type from the name alone.
   QIcon iconForName(const QString& name);
 
   QString mIsoFilePath;
   bool mIsListing = false;
+  QString mListFile;
   bool splitterPlaced_ = false;
   QHash<QString, QIcon> iconByName_;
 };
