@@ -135,6 +135,28 @@ void growWindow(QWidget* window, const LaidOut& laidOut) {
   }
 }
 
+// What a form lacked the last time it was widened or heightened for its
+// controls, and the size it was given as its minimum then (0: nothing).
+constexpr const char* kLackedProperty = "vantiroLackedForControls";
+constexpr const char* kAskedProperty = "vantiroAskedForControls";
+
+// The new minimum length of a form that lacks `lack` pixels (0 when its
+// controls fit) at `length`, `lacked` and `asked` what it lacked and was
+// given when last grown. A form that got what it asked for and lacks as much
+// again keeps its controls at its edge whatever its size (a control placed
+// from its width, pushed past it by its text): growing does not help it and
+// would start a new resize, so it keeps its minimum and comes to rest.
+int grownLength(int minimum, int length, int lack, int& lacked, int& asked) {
+  if (lack <= 0) {
+    lacked = asked = 0;
+    return minimum;
+  }
+  if (asked > 0 && length >= asked && lack >= lacked) return minimum;
+  lacked = lack;
+  asked = std::max(minimum, length + lack);
+  return asked;
+}
+
 // A form inside another window (a project in the main window's area) takes
 // what it places by position as its minimum size once those controls reach
 // past its edge, so its window keeps that size and the area scrolls to them
@@ -149,15 +171,22 @@ void holdControls(QWidget* form, const LaidOut& laidOut) {
     if (control->layout()) rect.setSize(rect.size().expandedTo(control->minimumSizeHint()));
     content |= rect;
   }
-  if (content.isEmpty()) return;
   // Beyond the far edges the margins of the near ones.
-  QSize minimum = form->minimumSize();
-  if (content.right() >= form->width()) {
-    minimum.setWidth(std::max(minimum.width(), content.right() + 1 + std::clamp(content.left(), 4, 16)));
+  QSize lack;
+  if (!content.isEmpty()) {
+    lack = QSize(content.right() + 1 + std::clamp(content.left(), 4, 16) - form->width(),
+                 content.bottom() + 1 + std::clamp(content.top(), 4, 16) - form->height());
+    // Within the form's edges its margins are not asked for.
+    if (content.right() < form->width()) lack.setWidth(0);
+    if (content.bottom() < form->height()) lack.setHeight(0);
   }
-  if (content.bottom() >= form->height()) {
-    minimum.setHeight(std::max(minimum.height(), content.bottom() + 1 + std::clamp(content.top(), 4, 16)));
-  }
+  QSize lacked = form->property(kLackedProperty).toSize();
+  QSize asked = form->property(kAskedProperty).toSize();
+  const QSize minimum(grownLength(form->minimumWidth(), form->width(), lack.width(), lacked.rwidth(), asked.rwidth()),
+                      grownLength(form->minimumHeight(), form->height(), lack.height(), lacked.rheight(),
+                                  asked.rheight()));
+  form->setProperty(kLackedProperty, lacked);
+  form->setProperty(kAskedProperty, asked);
   if (minimum != form->minimumSize()) form->setMinimumSize(minimum);
 }
 
@@ -239,6 +268,10 @@ QSize textSizeNeeded(const QWidget* widget) {
   if (button->inherits("QToolButton")) return {};
   // Check boxes and option buttons: the text beside its indicator.
   return {button->sizeHint().width(), text.height()};
+}
+
+QSize fittedSize(const QWidget* control, QSize designSize) {
+  return designSize.expandedTo(textSizeNeeded(control));
 }
 
 int itemWidthNeeded(const QAbstractItemView* view, const QModelIndex& index) {
