@@ -70,6 +70,9 @@ void MainForm::buildControls() {
 
   statusPanel1_ = new QLabel(this);
   statusPanel1_->setObjectName("sbrStatusPanel1");
+  // A project's long status text goes onto a second line in a narrow window
+  // rather than out of sight.
+  statusPanel1_->setWordWrap(true);
   QStatusBar* sbrStatus = statusBar();
   sbrStatus->setObjectName("sbrStatus");
   sbrStatus->addWidget(statusPanel1_, 1);

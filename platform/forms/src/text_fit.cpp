@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTreeView>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -43,11 +44,13 @@ bool onTheSameRow(const QRect& a, const QRect& b) { return a.top() < b.bottom() 
 
 // A control a layout places gets its text's width as its least width, where
 // its own minimum is less (a drop-down list keeps the minimum of the entries
-// it had when first shown): the layout then never narrows it below that.
+// it had when first shown; a minimum width set by hand stands in for the
+// text's): the layout then never narrows it below that.
 void holdText(QWidget* control) {
   if (control->isHidden()) return;
   const int need = textSizeNeeded(control).width();
-  if (need <= 0 || need <= control->minimumWidth() || need <= control->minimumSizeHint().width()) return;
+  const int least = control->minimumWidth() > 0 ? control->minimumWidth() : control->minimumSizeHint().width();
+  if (need <= 0 || need <= least) return;
   control->setMinimumWidth(need);
   if (control->maximumWidth() < need) control->setMaximumWidth(need);
 }
@@ -135,26 +138,49 @@ void growWindow(QWidget* window, const LaidOut& laidOut) {
   }
 }
 
-// What a form lacked the last time it was widened or heightened for its
-// controls, and the size it was given as its minimum then (0: nothing).
-constexpr const char* kLackedProperty = "vantiroLackedForControls";
-constexpr const char* kAskedProperty = "vantiroAskedForControls";
+// How a form inside another window was last grown for its controls along
+// one direction: what it lacked, the minimum it was given for that (0:
+// nothing), and how many growths in a row have not lessened what it lacks.
+struct Growth {
+  int lacked = 0;
+  int asked = 0;
+  int fruitless = 0;
+};
 
-// The new minimum length of a form that lacks `lack` pixels (0 when its
-// controls fit) at `length`, `lacked` and `asked` what it lacked and was
-// given when last grown. A form that got what it asked for and lacks as much
-// again keeps its controls at its edge whatever its size (a control placed
-// from its width, pushed past it by its text): growing does not help it and
-// would start a new resize, so it keeps its minimum and comes to rest.
-int grownLength(int minimum, int length, int lack, int& lacked, int& asked) {
+struct FormGrowth {
+  Growth across;
+  Growth down;
+};
+
+constexpr const char* kGrowthProperty = "vantiroGrowthForControls";
+
+// Growths that leave a form lacking as much as before, beyond which it grows
+// no more: its layout places controls from its size at its edge whatever
+// that size is (a control pushed past the edge by its text), so growing only
+// starts a new resize. More than one, so that a layout sharing out its width
+// in fractions, which gains less than a pixel per pixel grown, gets there.
+constexpr int kFruitlessGrowths = 3;
+
+// The new minimum length of a form that lacks `lack` pixels (0 or less when
+// its controls fit) at `length`.
+int grownLength(int minimum, int length, int lack, Growth& growth) {
   if (lack <= 0) {
-    lacked = asked = 0;
+    growth = {};
     return minimum;
   }
-  if (asked > 0 && length >= asked && lack >= lacked) return minimum;
-  lacked = lack;
-  asked = std::max(minimum, length + lack);
-  return asked;
+  // Grown as asked: did that help?
+  if (growth.asked > 0 && length >= growth.asked) {
+    if (lack < growth.lacked) {
+      growth.fruitless = 0;
+    } else if (growth.fruitless == kFruitlessGrowths) {
+      return minimum;
+    } else {
+      ++growth.fruitless;
+    }
+  }
+  growth.lacked = lack;
+  growth.asked = std::max(minimum, length + lack);
+  return growth.asked;
 }
 
 // A form inside another window (a project in the main window's area) takes
@@ -180,13 +206,10 @@ void holdControls(QWidget* form, const LaidOut& laidOut) {
     if (content.right() < form->width()) lack.setWidth(0);
     if (content.bottom() < form->height()) lack.setHeight(0);
   }
-  QSize lacked = form->property(kLackedProperty).toSize();
-  QSize asked = form->property(kAskedProperty).toSize();
-  const QSize minimum(grownLength(form->minimumWidth(), form->width(), lack.width(), lacked.rwidth(), asked.rwidth()),
-                      grownLength(form->minimumHeight(), form->height(), lack.height(), lacked.rheight(),
-                                  asked.rheight()));
-  form->setProperty(kLackedProperty, lacked);
-  form->setProperty(kAskedProperty, asked);
+  auto growth = form->property(kGrowthProperty).value<FormGrowth>();
+  const QSize minimum(grownLength(form->minimumWidth(), form->width(), lack.width(), growth.across),
+                      grownLength(form->minimumHeight(), form->height(), lack.height(), growth.down));
+  form->setProperty(kGrowthProperty, QVariant::fromValue(growth));
   if (minimum != form->minimumSize()) form->setMinimumSize(minimum);
 }
 
