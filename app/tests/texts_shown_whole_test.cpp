@@ -3,11 +3,13 @@
 // each project of the catalogue in the main window as a first start opens it,
 // and each dialog the projects open. Each project keeps its controls whole and
 // within reach in smaller main windows too, scrolled to where they lie beyond
-// the project area's edge.
+// the project area's edge, with the font sizes desktops set as well; and its
+// layout comes to rest: tiling it once more moves nothing.
 #include "cut_texts.h"
 #include "install_backends.h"
 #include "misplaced_controls.h"
 #include "register_forms.h"
+#include "unsettled_layout.h"
 
 #include "vantiro/core/drive_registry.h"
 #include "vantiro/core/settings_store.h"
@@ -30,15 +32,13 @@
 #include <string>
 #include <utility>
 
-// The main window's sizes in the names of the cases.
-void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << "x" << size.height(); }
-
 namespace {
 
 using vantiro::app::testing::cutTexts;
 using vantiro::app::testing::overlappingControls;
 using vantiro::app::testing::squeezedControls;
 using vantiro::app::testing::unreachableControls;
+using vantiro::app::testing::unsettledControls;
 namespace core = vantiro::core;
 namespace forms = vantiro::forms;
 namespace shell = vantiro::shell;
@@ -59,15 +59,25 @@ struct OpenWindow {
   QString runMode;  // a project: the main window of a first start with this run mode
   QString dialog;   // a dialog, loaded and shown beside the main window
   QSize size = {};  // the main window's size when not the default
+  int points = 0;   // the application font's point size when not the platform's
 };
 
+// The main window tiled once more, as a resize of it does, and the events
+// that posts handled: what a form does in answer to its new size and what
+// that brings about in turn. A bounded number of rounds: a layout that keeps
+// posting work to itself is caught moving, not waited for.
+void tileAgain(shell::MainForm& main) {
+  main.resizeTheForms();
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+}
+
 // Each project of the catalogue, and the first start's welcome.
-QList<OpenWindow> everyProject(QSize size = {}) {
+QList<OpenWindow> everyProject(QSize size = {}, int points = 0) {
   QList<OpenWindow> windows;
   for (const shell::ProjectKind& kind : shell::projectKinds()) {
-    if (kind.key) windows.append({QString::fromLatin1(kind.key), QString::fromLatin1(kind.key), {}, size});
+    if (kind.key) windows.append({QString::fromLatin1(kind.key), QString::fromLatin1(kind.key), {}, size, points});
   }
-  windows.append({"welcome", "welcome", {}, size});
+  windows.append({"welcome", "welcome", {}, size, points});
   return windows;
 }
 
@@ -117,6 +127,12 @@ class TextsShownWhole : public ::testing::Test {
   // user cannot read or reach.
   QStringList cutTextsOf(const OpenWindow& window) {
     vantiro::testing::resetSandbox();
+    const QFont platformFont = QApplication::font();
+    if (window.points > 0) {
+      QFont font = platformFont;
+      font.setPointSize(window.points);
+      QApplication::setFont(font);
+    }
     core::SettingsStore().saveSetting("Settings", "runMode", window.runMode);
     forms::RecordingPrompts prompts;
     forms::ScopedPrompts answering(prompts);
@@ -138,7 +154,7 @@ class TextsShownWhole : public ::testing::Test {
     pumpEvents(1500);  // drive timers and the first layout passes
     QStringList cut;
     if (window.dialog.isEmpty()) {
-      cut = misplaced(main);
+      cut = unsettledControls(main, [main] { tileAgain(*main); }) + misplaced(main);
     } else if (closer.stop(); forms::Form* dialog = forms::forms().load(window.dialog)) {
       const QPointer<QWidget> shown = dialog->widget();
       shown->show();
@@ -158,6 +174,7 @@ class TextsShownWhole : public ::testing::Test {
     delete main;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     forms::forms().reset();
+    QApplication::setFont(platformFont);
     return cut;
   }
 };
@@ -176,21 +193,43 @@ TEST_F(TextsShownWhole, AProjectTallerThanItsRoomIsScrolledIntoSight) {
   EXPECT_TRUE(cut.isEmpty()) << cut.join("\n  ").toStdString();
 }
 
-// The main window made smaller than its default 770x480 by the user: a
-// project either fits or keeps its minimum and the project area scrolls.
-class TextsShownWholeInASmallerMainWindow : public TextsShownWhole, public ::testing::WithParamInterface<QSize> {};
+// The main window at its default size and made smaller than its default
+// 770x480 by the user, with the offscreen platform's font (9 pt) and the
+// sizes desktops set (10 pt, 11 pt) and users choose: a project either fits
+// or keeps its minimum and the project area scrolls, and it comes to rest.
+struct LayoutCase {
+  QSize size;  // invalid: the default
+  int points;
+};
+
+// The main window's size and the font in the names of the cases.
+std::string nameOf(const LayoutCase& layout) {
+  const QSize size = layout.size;
+  const std::string shown =
+      size.isValid() ? std::to_string(size.width()) + "x" + std::to_string(size.height()) : std::string("Default");
+  return shown + "At" + std::to_string(layout.points) + "pt";
+}
+
+void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << nameOf(layout); }
+
+class TextsShownWholeInASmallerMainWindow : public TextsShownWhole, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(TextsShownWholeInASmallerMainWindow, EveryProjectKeepsItsControlsWholeAndInReach) {
-  for (const OpenWindow& window : everyProject(GetParam())) {
+  for (const OpenWindow& window : everyProject(GetParam().size, GetParam().points)) {
     const QStringList cut = cutTextsOf(window);
     EXPECT_TRUE(cut.isEmpty()) << window.name.toStdString() << ":\n  " << cut.join("\n  ").toStdString();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(MainWindowSizes, TextsShownWholeInASmallerMainWindow,
-                         ::testing::Values(QSize(700, 400), QSize(600, 330), QSize(480, 260)),
-                         [](const ::testing::TestParamInfo<QSize>& size) {
-                           return std::to_string(size.param.width()) + "x" + std::to_string(size.param.height());
-                         });
+QList<LayoutCase> layoutCases() {
+  QList<LayoutCase> cases;
+  for (const int points : {9, 10, 11, 12}) {
+    for (const QSize size : {QSize(), QSize(700, 400), QSize(600, 330), QSize(480, 260)}) cases.append({size, points});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowSizesAndFonts, TextsShownWholeInASmallerMainWindow, ::testing::ValuesIn(layoutCases()),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return nameOf(info.param); });
 
 }  // namespace

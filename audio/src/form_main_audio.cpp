@@ -13,6 +13,7 @@
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/forms/form_widget.h"
 #include "vantiro/forms/prompts.h"
+#include "vantiro/forms/text_fit.h"
 #include "vantiro/nctaudiofile/audio_file.h"
 #include "vantiro/nctaudiofile/audio_tag_info.h"
 #include "vantiro/shell/shell_api.h"
@@ -30,6 +31,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace vantiro::audio {
 
@@ -159,7 +162,11 @@ void FormMainAudio::onRecorderChanged() {
   showSpaceStatus();
 }
 
-void FormMainAudio::LoadWriteSpeedCombo() { fillWriteSpeeds(*cboWriteSpeed, recorder_); }
+// The speed list is as wide as its widest entry, so its row is placed anew.
+void FormMainAudio::LoadWriteSpeedCombo() {
+  fillWriteSpeeds(*cboWriteSpeed, recorder_);
+  layoutControls();
+}
 
 void FormMainAudio::eject() {
   if (recorder_) recorder_->Eject();
@@ -366,19 +373,38 @@ void FormMainAudio::resizeEvent(QResizeEvent* event) {
 }
 
 // In twips, W the form's width; sizes that come out negative are not applied.
+// The top row keeps its design places while its texts fit them. A label or
+// list whose text needs more grows away from the edge it keeps to, taking
+// the room from the recorder list between them: pushed the other way, the
+// speed list would pass the right edge, the form would widen to hold it and
+// place it at the new edge again. Only a recorder list left narrower than
+// its entries pushes the speed controls past the edge, for the form to widen
+// once to where they all fit.
 void FormMainAudio::layoutControls() {
   if (!lvwAudioTracks) return;
   const double W = core::pixelsToTwips(width());
   const double H = core::pixelsToTwips(height());
-  const auto place = [](QWidget* w, double left, double top, double widthTwips, double heightTwips) {
-    if (widthTwips < 0 || heightTwips < 0) return;
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+  const auto place = [](QWidget* w, int left, int top, QSize size) {
+    if (size.width() < 0 || size.height() < 0) return;
+    w->setGeometry(left, top, size.width(), size.height());
   };
-  place(Label2, 60, 90, 500, 255);
-  place(cboDevices, 600, 45, W - 2200, 315);
-  place(LabelSpeed, W - 1600, 90, 550, 255);
-  place(cboWriteSpeed, W - 1025, 45, 975, 315);
-  place(lvwAudioTracks, 0, 450, W - 100, H - 450);
+  const auto fitted = [](const QWidget* w, double widthTwips, double heightTwips) {
+    return forms::fittedSize(w, QSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips)));
+  };
+  const QSize drive = fitted(Label2, 500, 255);
+  const QSize speedLabel = fitted(LabelSpeed, 550, 255);
+  const QSize speedList = fitted(cboWriteSpeed, 975, 315);
+  const int devicesLeft = twipsToPixels(600) + drive.width() - twipsToPixels(500);
+  const int speedGrown = speedList.width() - twipsToPixels(975);
+  int speedLabelLeft = twipsToPixels(W - 1600) - speedGrown - (speedLabel.width() - twipsToPixels(550));
+  const int devicesShortBy = std::max(0, forms::textSizeNeeded(cboDevices).width() - (speedLabelLeft - devicesLeft));
+  speedLabelLeft += devicesShortBy;
+  place(Label2, twipsToPixels(60), twipsToPixels(90), drive);
+  place(cboDevices, devicesLeft, twipsToPixels(45), QSize(speedLabelLeft - devicesLeft, twipsToPixels(315)));
+  place(LabelSpeed, speedLabelLeft, twipsToPixels(90), speedLabel);
+  place(cboWriteSpeed, twipsToPixels(W - 1025) - speedGrown + devicesShortBy, twipsToPixels(45), speedList);
+  place(lvwAudioTracks, 0, twipsToPixels(450),
+        QSize(twipsToPixels(W - 100), H - 450 < 0 ? -1 : twipsToPixels(H - 450)));
 }
 
 void FormMainAudio::onUnload(bool& cancel) {

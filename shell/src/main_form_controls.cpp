@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -20,6 +21,45 @@
 namespace vantiro::shell {
 
 namespace {
+
+// A status text on one line where the window is wide enough for it, and on
+// more lines, rather than cut, where it is not: the status bar is held as
+// tall as the text then is, anew when the panel's width or text changes (a
+// new text asks the bar for a new layout).
+class StatusPanel : public QLabel {
+ public:
+  explicit StatusPanel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+
+  // The one line the text takes unwrapped: the status bar's height where it fits.
+  QSize sizeHint() const override {
+    return fontMetrics().size(Qt::TextSingleLine, text()).grownBy(contentsMargins());
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::LayoutRequest) holdBar();
+    return QLabel::eventFilter(watched, event);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    if (parentWidget() != bar_) {
+      bar_ = parentWidget();
+      if (bar_) bar_->installEventFilter(this);
+    }
+    holdBar();
+  }
+
+ private:
+  void holdBar() {
+    if (!bar_ || width() <= 0) return;
+    const int need = heightForWidth(width());
+    const int least = need > sizeHint().height() ? bar_->height() - height() + need : 0;
+    if (bar_->minimumHeight() != least) bar_->setMinimumHeight(least);
+  }
+
+  QWidget* bar_ = nullptr;
+};
 
 struct MenuEntry {
   const char* name;
@@ -68,7 +108,7 @@ void MainForm::buildControls() {
   ProgressBarCapacity->setObjectName("ProgressBarCapacity");
   setCentralWidget(central);
 
-  statusPanel1_ = new QLabel(this);
+  statusPanel1_ = new StatusPanel(this);
   statusPanel1_->setObjectName("sbrStatusPanel1");
   QStatusBar* sbrStatus = statusBar();
   sbrStatus->setObjectName("sbrStatus");

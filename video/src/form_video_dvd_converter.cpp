@@ -9,6 +9,7 @@
 #include "vantiro/forms/float_progress_bar.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/forms/prompts.h"
+#include "vantiro/forms/text_fit.h"
 #include "vantiro/shell/burn_status_dialog.h"
 #include "vantiro/shell/drive_info_functions.h"
 #include "vantiro/shell/form_loading_drive_data.h"
@@ -307,11 +308,19 @@ void FormVideoDVDConverter::placeControls() {
   const int button = std::max(btnSelectFile->sizeHint().width(), tw(1000));
   btnSelectFile->setGeometry(width() - tw(120) - button, tw(100), button, tw(370));
   txtVideoDir->setGeometry(tw(120), tw(120), std::max(tw(600), width() - tw(360) - button), tw(330));
+  // The writer and speed lists share the room left of the refresh button,
+  // each at least as wide as its widest entry: the speed list's extra comes
+  // out of the writer list's share, and what the two lack all the same
+  // pushes the button along, past the edge the form then widens to.
   const int refresh = std::max(btnRefreshDrive->sizeHint().width(), tw(1000));
-  btnRefreshDrive->setGeometry(width() - tw(120) - refresh, tw(600), refresh, tw(370));
   const int room = std::max(tw(1200), width() - tw(480) - refresh);
-  cmbDrives->setGeometry(tw(120), tw(620), room * 3 / 5, tw(330));
-  cmbWriteSpeeds->setGeometry(tw(240) + room * 3 / 5, tw(620), room * 2 / 5 - tw(120), tw(330));
+  const int speedsShare = room * 2 / 5 - tw(120);
+  const int speeds = std::max(speedsShare, forms::textSizeNeeded(cmbWriteSpeeds).width());
+  const int drives = std::max(room * 3 / 5 - (speeds - speedsShare), forms::textSizeNeeded(cmbDrives).width());
+  cmbDrives->setGeometry(tw(120), tw(620), drives, tw(330));
+  cmbWriteSpeeds->setGeometry(tw(240) + drives, tw(620), speeds, tw(330));
+  btnRefreshDrive->setGeometry(std::max(width() - tw(120) - refresh, tw(360) + drives + speeds), tw(600), refresh,
+                               tw(370));
   const int listTop = open ? 1900 : 500;
   const int listHeight = height() - tw(open ? 2250 : 1050);
   ListView1->setGeometry(tw(120), tw(listTop), std::max(0, width() - tw(240)), std::max(0, listHeight));

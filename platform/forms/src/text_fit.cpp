@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTreeView>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -43,11 +44,13 @@ bool onTheSameRow(const QRect& a, const QRect& b) { return a.top() < b.bottom() 
 
 // A control a layout places gets its text's width as its least width, where
 // its own minimum is less (a drop-down list keeps the minimum of the entries
-// it had when first shown): the layout then never narrows it below that.
+// it had when first shown; a minimum width set by hand stands in for the
+// text's): the layout then never narrows it below that.
 void holdText(QWidget* control) {
   if (control->isHidden()) return;
   const int need = textSizeNeeded(control).width();
-  if (need <= 0 || need <= control->minimumWidth() || need <= control->minimumSizeHint().width()) return;
+  const int least = control->minimumWidth() > 0 ? control->minimumWidth() : control->minimumSizeHint().width();
+  if (need <= 0 || need <= least) return;
   control->setMinimumWidth(need);
   if (control->maximumWidth() < need) control->setMaximumWidth(need);
 }
@@ -135,6 +138,51 @@ void growWindow(QWidget* window, const LaidOut& laidOut) {
   }
 }
 
+// How a form inside another window was last grown for its controls along
+// one direction: what it lacked, the minimum it was given for that (0:
+// nothing), and how many growths in a row have not lessened what it lacks.
+struct Growth {
+  int lacked = 0;
+  int asked = 0;
+  int fruitless = 0;
+};
+
+struct FormGrowth {
+  Growth across;
+  Growth down;
+};
+
+constexpr const char* kGrowthProperty = "vantiroGrowthForControls";
+
+// Growths that leave a form lacking as much as before, beyond which it grows
+// no more: its layout places controls from its size at its edge whatever
+// that size is (a control pushed past the edge by its text), so growing only
+// starts a new resize. More than one, so that a layout sharing out its width
+// in fractions, which gains less than a pixel per pixel grown, gets there.
+constexpr int kFruitlessGrowths = 3;
+
+// The new minimum length of a form that lacks `lack` pixels (0 or less when
+// its controls fit) at `length`.
+int grownLength(int minimum, int length, int lack, Growth& growth) {
+  if (lack <= 0) {
+    growth = {};
+    return minimum;
+  }
+  // Grown as asked: did that help?
+  if (growth.asked > 0 && length >= growth.asked) {
+    if (lack < growth.lacked) {
+      growth.fruitless = 0;
+    } else if (growth.fruitless == kFruitlessGrowths) {
+      return minimum;
+    } else {
+      ++growth.fruitless;
+    }
+  }
+  growth.lacked = lack;
+  growth.asked = std::max(minimum, length + lack);
+  return growth.asked;
+}
+
 // A form inside another window (a project in the main window's area) takes
 // what it places by position as its minimum size once those controls reach
 // past its edge, so its window keeps that size and the area scrolls to them
@@ -149,15 +197,19 @@ void holdControls(QWidget* form, const LaidOut& laidOut) {
     if (control->layout()) rect.setSize(rect.size().expandedTo(control->minimumSizeHint()));
     content |= rect;
   }
-  if (content.isEmpty()) return;
   // Beyond the far edges the margins of the near ones.
-  QSize minimum = form->minimumSize();
-  if (content.right() >= form->width()) {
-    minimum.setWidth(std::max(minimum.width(), content.right() + 1 + std::clamp(content.left(), 4, 16)));
+  QSize lack;
+  if (!content.isEmpty()) {
+    lack = QSize(content.right() + 1 + std::clamp(content.left(), 4, 16) - form->width(),
+                 content.bottom() + 1 + std::clamp(content.top(), 4, 16) - form->height());
+    // Within the form's edges its margins are not asked for.
+    if (content.right() < form->width()) lack.setWidth(0);
+    if (content.bottom() < form->height()) lack.setHeight(0);
   }
-  if (content.bottom() >= form->height()) {
-    minimum.setHeight(std::max(minimum.height(), content.bottom() + 1 + std::clamp(content.top(), 4, 16)));
-  }
+  auto growth = form->property(kGrowthProperty).value<FormGrowth>();
+  const QSize minimum(grownLength(form->minimumWidth(), form->width(), lack.width(), growth.across),
+                      grownLength(form->minimumHeight(), form->height(), lack.height(), growth.down));
+  form->setProperty(kGrowthProperty, QVariant::fromValue(growth));
   if (minimum != form->minimumSize()) form->setMinimumSize(minimum);
 }
 
@@ -239,6 +291,10 @@ QSize textSizeNeeded(const QWidget* widget) {
   if (button->inherits("QToolButton")) return {};
   // Check boxes and option buttons: the text beside its indicator.
   return {button->sizeHint().width(), text.height()};
+}
+
+QSize fittedSize(const QWidget* control, QSize designSize) {
+  return designSize.expandedTo(textSizeNeeded(control));
 }
 
 int itemWidthNeeded(const QAbstractItemView* view, const QModelIndex& index) {

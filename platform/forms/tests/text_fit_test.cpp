@@ -128,6 +128,23 @@ TEST(TextFit, ALaidOutListFilledLaterKeepsItsEntriesWhole) {
   EXPECT_GE(devices->width(), textSizeNeeded(devices).width());
 }
 
+// A laid-out label given a least width by hand, narrower than its text (the
+// layout then takes that width, not the text's, as its minimum), keeps its
+// text whole when its form is made narrow.
+TEST(TextFit, ALaidOutLabelWithAMinimumBelowItsTextKeepsItWhole) {
+  QWidget form;
+  auto* row = new QHBoxLayout(&form);
+  auto* file = new QLabel("Please select the file to burn... Thank you", &form);
+  file->setMinimumWidth(40);
+  row->addWidget(new QLabel("File", &form));
+  row->addWidget(file, 1);
+  form.show();
+  fitTexts(&form);
+  form.resize(form.minimumSizeHint());
+  QCoreApplication::processEvents();
+  EXPECT_GE(file->width(), textSizeNeeded(file).width());
+}
+
 TEST(TextFit, ListColumnsWidenToTheirRowsAndTheLastScrolls) {
   QWidget form;
   QTreeWidget& list = *new QTreeWidget(&form);

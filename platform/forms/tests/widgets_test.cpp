@@ -1,9 +1,11 @@
 #include "vantiro/forms/colors.h"
 #include "vantiro/forms/float_progress_bar.h"
 #include "vantiro/forms/mdi_tiler.h"
+#include "vantiro/forms/text_fit.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -196,4 +198,52 @@ TEST(MdiTiler, AFormThatGrowsLaterIsTiledAgain) {
   EXPECT_GE(form->height(), 200);
   EXPECT_EQ(browser->y() + browser->height(), project->y());  // still stacked, the browser above
   EXPECT_GT(area.horizontalScrollBar()->maximum(), 0);
+}
+
+namespace {
+
+// A form that places a label from its width, narrower than its text, beside
+// a list it keeps at its right edge: fitting the label's text pushes the list
+// past the edge after every resize, wherever the edge is.
+class RightEdgeForm : public QWidget {
+ public:
+  QLabel* label = new QLabel("Speed", this);
+  QComboBox* list = new QComboBox(this);
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    label->setGeometry(width() - 90, 6, 20, 17);
+    list->setGeometry(width() - 68, 3, 65, 21);
+  }
+};
+
+// The posted work of a layout pass handled, a bounded number of rounds.
+void handlePostedWork() {
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// Such a form comes to rest at every font size: once growing has not helped
+// it, its width stays, and tiling it again moves nothing.
+TEST(MdiTiler, AFormPushedPastItsEdgeByItsTextsComesToRest) {
+  for (const int points : {10, 12}) {
+    QMdiArea area;
+    area.resize(500, 300);
+    area.show();
+    auto* form = new RightEdgeForm;
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    form->setFont(font);
+    area.addSubWindow(form)->show();
+    keepTextsFitted(form);
+    tileSubWindows(area, TileDirection::Vertical);
+    handlePostedWork();
+    const int settled = form->width();
+
+    tileSubWindows(area, TileDirection::Vertical);
+    handlePostedWork();
+    EXPECT_EQ(form->width(), settled) << points << " pt";
+    EXPECT_GE(form->label->width(), textSizeNeeded(form->label).width()) << points << " pt";
+  }
 }

@@ -15,6 +15,12 @@ namespace vantiro::forms {
 // list and a widget without text.
 QSize textSizeNeeded(const QWidget* widget);
 
+// The size a control placed by position is shown at: its design size, or
+// what its text needs where that is more (`textSizeNeeded`). A form that
+// places its controls from its own size places them at this size, so the
+// fitting has nothing left to widen or push along after each resize.
+QSize fittedSize(const QWidget* control, QSize designSize);
+
 // The width a list cell needs to show its text (and icon) without eliding it.
 int itemWidthNeeded(const QAbstractItemView* view, const QModelIndex& index);
 
