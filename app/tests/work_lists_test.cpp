@@ -64,10 +64,11 @@ const WorkList kOtherWorkLists[] = {
 
 // The events of the start and of the layout passes it posts, handled until a
 // round changes no geometry of the project: the windows then stand as the
-// user sees them.
-void settle(const QWidget* project) {
+// user sees them. False when they never come to rest.
+bool settle(const QWidget* project) {
   QList<QRect> last;
-  for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 500; ++rounds) {
+  int quiet = 0;
+  for (int rounds = 0; quiet < 3 && rounds < 500; ++rounds) {
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
     QList<QRect> now;
@@ -76,6 +77,7 @@ void settle(const QWidget* project) {
     quiet = now == last ? quiet + 1 : 0;
     last = now;
   }
+  return quiet >= 3;
 }
 
 // A 44-byte WAV header and a second of silence: a file every list takes.
@@ -143,7 +145,7 @@ class WorkListsInTheSmallestMainWindow : public ::testing::Test {
     // A data disc takes files once it has looked for its recorders.
     const auto* compilation = qobject_cast<const shell::DataBurnerForm*>(project());
     if (compilation && !QTest::qWaitFor([compilation] { return !compilation->isBusy(); })) return nullptr;
-    settle(project());
+    EXPECT_TRUE(settle(project())) << "the project's layout never comes to rest";
     return main_->formShowing->findChild<QTreeView*>(work.list);
   }
 
@@ -180,7 +182,7 @@ class WorkListsInTheSmallestMainWindow : public ::testing::Test {
     const QRect rect(widget->mapTo(area()->viewport(), QPoint(0, 0)), widget->size());
     QScrollBar* bar = area()->verticalScrollBar();
     bar->setValue(bar->value() + rect.top());
-    settle(main_->formShowing);
+    settle(project());
   }
 
   // A drop of `path` where the user points in the area's viewport: Qt hands
@@ -197,7 +199,7 @@ class WorkListsInTheSmallestMainWindow : public ::testing::Test {
     if (!enter.isAccepted()) return;
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
-    settle(main_->formShowing);
+    settle(project());
   }
 
   static QStringList rowTexts(const QTreeView* list, int column) {
@@ -215,7 +217,8 @@ class WorkListsInTheSmallestMainWindow : public ::testing::Test {
   std::unique_ptr<shell::MainForm> main_;
 };
 
-// The user drops a file on the middle of what they see of the list.
+// The user drops a file on the middle of what they see of the list, or on
+// its header.
 TEST_F(WorkListsInTheSmallestMainWindow, AFileDroppedOnAConvertersListIsAdded) {
   for (const WorkList& work : kConverters) {
     SCOPED_TRACE(work.runMode);
@@ -227,6 +230,11 @@ TEST_F(WorkListsInTheSmallestMainWindow, AFileDroppedOnAConvertersListIsAdded) {
     dropAt(sight.center(), file);
     const QStringList rows = rowTexts(list, 0);
     EXPECT_TRUE(rows.contains("dropped." + QString(work.extension))) << rows.join(", ").toStdString();
+    // The header is the list's too.
+    scrollTo(list);
+    dropAt(seen(list->header()).center(), fileFor(work, "onheader"));
+    const QStringList more = rowTexts(list, 0);
+    EXPECT_TRUE(more.contains("onheader." + QString(work.extension))) << more.join(", ").toStdString();
   }
 }
 
