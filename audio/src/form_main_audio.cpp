@@ -14,6 +14,7 @@
 #include "vantiro/forms/form_widget.h"
 #include "vantiro/forms/prompts.h"
 #include "vantiro/forms/text_fit.h"
+#include "vantiro/forms/work_list.h"
 #include "vantiro/nctaudiofile/audio_file.h"
 #include "vantiro/nctaudiofile/audio_tag_info.h"
 #include "vantiro/shell/shell_api.h"
@@ -95,6 +96,7 @@ void FormMainAudio::buildControls() {
   lvwAudioTracks->setAcceptDrops(true);
   lvwAudioTracks->viewport()->setAcceptDrops(true);
   lvwAudioTracks->viewport()->installEventFilter(this);
+  forms::keepWorkListRows(lvwAudioTracks);
   lvwAudioTracks->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(lvwAudioTracks, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     shell().setMenuItemEnabled("mnuEdit", true);

@@ -7,6 +7,7 @@
 #include "vantiro/core/twips.h"
 #include "vantiro/forms/colors.h"
 #include "vantiro/forms/dropped_files.h"
+#include "vantiro/forms/work_list.h"
 #include "vantiro/nctaudiofile/audio_file.h"
 #include "vantiro/nctaudiofile/audio_tag_info.h"
 #include "vantiro/shell/detect_os_type.h"
@@ -113,7 +114,10 @@ void MainConverter::buildControls() {
   ListView1->setColumnWidth(0, 220);
   ListView1->setAcceptDrops(true);
   ListView1->viewport()->setAcceptDrops(true);
+  // Files dropped on the rows or on the header alike.
   ListView1->viewport()->installEventFilter(this);
+  ListView1->installEventFilter(this);
+  forms::keepWorkListRows(ListView1);
   ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListView1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { shell().popupEditMenu(ListView1->viewport()->mapToGlobal(at)); });
@@ -215,7 +219,7 @@ void MainConverter::dropFiles(const QStringList& paths) {
 }
 
 bool MainConverter::eventFilter(QObject* watched, QEvent* event) {
-  if (ListView1 && watched == ListView1->viewport()) {
+  if (ListView1 && (watched == ListView1->viewport() || watched == ListView1)) {
     switch (event->type()) {
       case QEvent::DragEnter:
       case QEvent::DragMove: {

@@ -1,6 +1,7 @@
 #include "vantiro/shell/data_burner_form.h"
 
 #include "vantiro/core/twips.h"
+#include "vantiro/forms/work_list.h"
 #include "vantiro/forms/wrapping_row_layout.h"
 #include "vantiro/shell/compilation_views.h"
 
@@ -72,6 +73,8 @@ DataBurnerForm::CompilationWindow DataBurnerForm::layOutCompilationWindow() {
   window.imgSplitter->addWidget(lvwImageFiles);
   tvwFolders->setMinimumWidth(twipsToPixels(kMinPaneTwips));
   lvwImageFiles->setMinimumWidth(twipsToPixels(kMinPaneTwips));
+  forms::keepWorkListRows(tvwFolders);
+  forms::keepWorkListRows(lvwImageFiles);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, twipsToPixels(60), 0, 0);

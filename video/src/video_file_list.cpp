@@ -90,6 +90,24 @@ void VideoFileList::setTagOf(QTreeWidgetItem* item, const QString& tag) {
   if (item) item->setData(kFileColumn, kTagRole, tag);
 }
 
+// A scroll area takes drops on its viewport only and passes those on its
+// header by; files dropped on the header belong to the list all the same.
+bool VideoFileList::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+      dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+      return true;
+    case QEvent::DragMove:
+      dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+      return true;
+    case QEvent::Drop:
+      dropEvent(static_cast<QDropEvent*>(event));
+      return true;
+    default:
+      return QTreeWidget::event(event);
+  }
+}
+
 void VideoFileList::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) {
     event->acceptProposedAction();

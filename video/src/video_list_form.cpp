@@ -5,6 +5,7 @@
 #include "vantiro/forms/float_progress_bar.h"
 #include "vantiro/forms/form_runtime.h"
 #include "vantiro/forms/prompts.h"
+#include "vantiro/forms/work_list.h"
 #include "vantiro/shell/burn_status_dialog.h"
 #include "vantiro/shell/detect_os_type.h"
 #include "vantiro/shell/log.h"
@@ -43,6 +44,7 @@ VideoEditFactory realVideoEditFactory() {
 VideoListForm::VideoListForm(shell::ShellApi& shell, VideoEditFactory makeVideoEdit, Texts texts, QWidget* parent)
     : ProjectForm(shell, parent), texts_(std::move(texts)) {
   ListView1 = new VideoFileList(this);
+  forms::keepWorkListRows(ListView1);
   controls_ = new QWidget(this);
   controls_->setObjectName("controls");
   controlsRow_ = new QHBoxLayout(controls_);
@@ -93,7 +95,9 @@ void VideoListForm::resizeEvent(QResizeEvent* event) {
   const int width = std::max(0, event->size().width() - core::twipsToPixels(kListWidthMargin));
   const int height = std::max(0, event->size().height() - core::twipsToPixels(kListHeightMargin));
   ListView1->setGeometry(0, 0, width, height);
-  controls_->setGeometry(0, height, event->size().width(), event->size().height() - height);
+  // The list keeps its rows in a low window: the controls go below it and
+  // the form then reaches further down.
+  controls_->setGeometry(0, ListView1->height(), event->size().width(), event->size().height() - height);
 }
 
 void VideoListForm::fillInstructions() {

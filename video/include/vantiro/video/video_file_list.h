@@ -38,6 +38,7 @@ class VideoFileList : public QTreeWidget {
   void filesDropped(const QStringList& paths);
 
  protected:
+  bool event(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
