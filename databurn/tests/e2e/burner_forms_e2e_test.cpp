@@ -124,6 +124,40 @@ TEST_F(BurnerFormsOnDrives, AnIsoWithElToritoAndAnImgAreBurnedAsTheyAre) {
   EXPECT_EQ(readFile(rewritable, plain.size()), plain);
 }
 
+// An image cut after the burn measured it ends as a write error: the disc is
+// not closed and holds none of the zeros that would stand for the lost half.
+TEST_F(BurnerFormsOnDrives, AnImageCutWhileItIsBurnedEndsAsAWriteError) {
+  struct Case {
+    const ImageBurnerKind& kind;
+    const char* image;
+    const char* media;
+  };
+  const Case cases[] = {{kIsoBurner, "cut.iso", "dvd-r"}, {kImgBurner, "cut.img", "dvd+rw"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind.formName);
+    const QString path = makeImage(c.image, false);
+    const QByteArray image = readFile(path);
+    const qint64 half = image.size() / 2;
+    dvdenginex::DVDEngineX::setBackendFactory([half] {
+      dvdenginex::BurnBackendHooks hooks;
+      hooks.imageOpened = [half](const QString& opened) { QFile::resize(opened, half); };
+      return dvdenginex::makeBurnEngineBackend(hooks);
+    });
+    const QString drive = useDrive(QString("media=%1").arg(c.media));
+    FormImageBurner* form = imageBurner(c.kind);
+    burnImage(form, path);
+    EXPECT_EQ(shell.statusText(), "Burning Error!");
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_EQ(prompts.messages().last(), "Write Error!");
+    const QByteArray written = readFile(drive);
+    EXPECT_LE(written.size(), half);
+    EXPECT_TRUE(written == image.left(written.size())) << "zeros where the image held data";
+    form->RecalcImageSize();
+    EXPECT_FALSE(shell.statusText().contains(" - Load an Empty Disc")) << "the disc reads as closed";
+    forms::forms().unload(form);
+  }
+}
+
 TEST_F(BurnerFormsOnDrives, ATooLargeFileOrATestBurnLeavesTheDiscUntouched) {
   const QString iso = makeImage("data.iso", false);
   const QString small = useDrive("media=cd-r,blocks=20");

@@ -189,6 +189,32 @@ TEST_F(DiscCopyEndToEnd, ADiscIsCopiedOntoABlankDiscInAnotherDrive) {
   EXPECT_EQ(folderSnapshot(form->Text1->text()), folderBefore) << "the temporary image is gone";
 }
 
+// The temporary image cut after the burn measured it: the copy ends as a
+// write error, the destination neither closed nor given zeros for the lost
+// half, and the image is removed as after any burn.
+TEST_F(DiscCopyEndToEnd, ATemporaryImageCutWhileItIsBurnedEndsTheCopyAsAWriteError) {
+  const QString source = sourceDisc();
+  const QString dest = blankDisc();
+  dvdenginex::DVDEngineX::setBackendFactory([] {
+    dvdenginex::BurnBackendHooks hooks;
+    hooks.imageOpened = [](const QString& image) { QFile::resize(image, QFileInfo(image).size() / 2); };
+    return dvdenginex::makeBurnEngineBackend(hooks);
+  });
+  useDrives("stdio:" + source + ",media=dvd-rom,state=closed,writer=no;stdio:" + dest + ",media=dvd-r");
+  FormCopyDataDisc* form = openReady("FormCopyDataDisc");
+  const QStringList folderBefore = folderSnapshot(form->Text1->text());
+
+  ASSERT_TRUE(copyAndWait(form));
+  EXPECT_EQ(shell.statusText(), "Burning Error!");
+  EXPECT_FALSE(prompts.messages().isEmpty());
+  const qint64 half = QFileInfo(source).size() / 2;
+  EXPECT_LE(QFileInfo(dest).size(), half);
+  EXPECT_TRUE(QFileInfo(dest).size() == 0 || sameBytes(dest, source)) << "zeros where the image held data";
+  QFile record(dest + ".medium");
+  EXPECT_FALSE(record.open(QIODevice::ReadOnly) && record.readAll().contains("closed")) << "the disc was closed";
+  EXPECT_EQ(folderSnapshot(form->Text1->text()), folderBefore) << "the temporary image is gone";
+}
+
 TEST_F(DiscCopyEndToEnd, OnOneDriveTheBlankDiscLoadedAtTheQuestionReceivesTheCopy) {
   // A written, closed DVD-R in the only drive.
   const QString disc = sourceDisc("disc.iso");

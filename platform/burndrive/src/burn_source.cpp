@@ -106,7 +106,9 @@ int readBytes(burn_source* burnSource, unsigned char* buffer, int size) {
 
 off_t sizeOf(burn_source* source) { return static_cast<off_t>(dataOf(source).total); }
 
-int setSize(burn_source*, off_t) { return 1; }  // the size is fixed: libburn pads or refuses
+// The size is fixed: a source that ends before it fails the write (libburn
+// reports the premature end and writes nothing in place of the rest).
+int setSize(burn_source*, off_t) { return 1; }
 
 void freeData(burn_source* source) { delete static_cast<SourceData*>(source->data); }
 

@@ -43,8 +43,15 @@ bool WavBlockSource::read(std::int64_t index, std::int32_t count, std::byte* out
   std::memset(out, 0, size_t(length));
   const qint64 available = std::clamp<qint64>(dataBytes_ - start, 0, length);
   if (available == 0) return true;
-  if (!file_.seek(dataOffset_ + start) || file_.read(reinterpret_cast<char*>(out), available) != available) {
+  if (!file_.seek(dataOffset_ + start)) {
     failure_ = {file_.fileName(), file_.errorString()};
+    return false;
+  }
+  const qint64 got = file_.read(reinterpret_cast<char*>(out), available);
+  if (got != available) {
+    // Short of what was measured: the file was cut, its sound is gone (not silence).
+    failure_ = {file_.fileName(),
+                got < 0 ? file_.errorString() : QStringLiteral("The file became shorter while it was written")};
     return false;
   }
   return true;

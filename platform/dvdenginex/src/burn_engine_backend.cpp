@@ -672,6 +672,7 @@ void BurnEngineBackend::runImageFileWrite(const DataWriteRequest& request, const
   } catch (const mastering::MasteringError& error) {
     return fail(events, reporter, masteringError(error));
   }
+  if (hooks_.imageOpened) hooks_.imageOpened(request.path);
   if (!writeToDrive(*drive, *source, request.settings, true, reporter, events)) return;
   reporter.finish(PS::Complete);
 }

@@ -136,6 +136,39 @@ TEST_F(BurnAudio, ATestWriteLeavesTheCueBinRecorderAsItWas) {
   }
 }
 
+// A track cut after the write measured it fails the write with its name;
+// no silence stands in for the sound it lost, and the recorder stays blank.
+TEST_F(BurnAudio, ATrackCutWhileTheDiscIsWrittenFailsTheWrite) {
+  struct Case {
+    const char* name;
+    int track;      // the file cut, 0-based
+    qint64 cutTo;   // its sound bytes left
+  };
+  const Case cases[] = {
+      {"the track being written", 0, 2352 * 75 * 2},
+      {"a later track", 1, 2352 * 10 + 4},
+      {"a later track emptied", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = path(QString("recorder-%1").arg(c.name));
+    BurnBackendHooks hooks;
+    const QString cut = path(QString("t%1.wav").arg(c.track + 1));
+    hooks.whileWriting = [&] { QFile::resize(cut, 44 + c.cutTo); };
+    start(QString("cuebin:%1").arg(folder), hooks);
+    sources.clear();
+    AudioDiscImage* image = compile({2352 * 75 * 4, 2352 * 75 * 4});
+    ASSERT_TRUE(image->WriteDisc(engine->Device(0)));
+    ASSERT_TRUE(waitForJobEnd(*engine, 30000));
+    EXPECT_EQ(finalStatus(), "11") << log->lines.join('\n').toStdString();
+    EXPECT_EQ(log->starting("ErrorOccurred"),
+              QStringList{QString("ErrorOccurred %1 The file became shorter while it was written").arg(ErrorKind::SourceFile)});
+    EXPECT_FALSE(QFileInfo::exists(folder + "/disc.bin"));
+    engine->Device(0)->RefreshDisc(false);
+    EXPECT_EQ(engine->Device(0)->MediaInfo().DiscStatus, DiscStatus::Blank);
+  }
+}
+
 TEST_F(BurnAudio, AbortEndsTenAndAStdioDriveEndsEleven) {
   start(QString("cuebin:%1").arg(path("recorder")));
   AudioDiscImage* image = compile({2352 * 75 * 60});  // a minute

@@ -155,6 +155,47 @@ TEST_F(BurnSessions, ImageFilesAreWrittenFromBlockZeroOnlyWhereTheDiscAllows) {
   EXPECT_FALSE(engine->CreateDataImage()->WriteImageFile(iso, engine->Device(0)));
 }
 
+// An image file cut after the write measured it fails the write with the
+// file's name: the disc is not closed, and no zeros stand in for the blocks
+// the file no longer holds.
+TEST_F(BurnSessions, AnImageCutWhileItIsWrittenFailsTheWriteAndLeavesNoZerosAsData) {
+  struct Case {
+    const char* media;
+    qint64 bytes;
+    qint64 cutTo;
+  };
+  const Case cases[] = {
+      {"dvd+r", 3000 * 2048, 1500 * 2048},  // past the first piece read
+      {"dvd-r", 300 * 2048, 150 * 2048},    // inside it
+      {"cd-r", 3000 * 2048, 2100 * 2048 + 5},
+      {"dvd+rw", 3000 * 2048, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 cut to %2").arg(c.media).arg(c.cutTo).toStdString());
+    QByteArray image(c.bytes, '\0');
+    for (qint64 i = 0; i < c.bytes; ++i) image[i] = char('a' + (i * 7 + i / 2048) % 26);
+    const QString iso = path(QString("cut-%1.iso").arg(c.media));
+    writeFile(iso, image);
+    const QString disc = path(QString("disc-%1.iso").arg(c.media));
+    BurnBackendHooks hooks;
+    hooks.imageOpened = [&c](const QString& opened) { QFile::resize(opened, c.cutTo); };
+    start(QString("stdio:%1,media=%2").arg(disc, c.media), hooks);
+    DataDiscImage* writer = engine->CreateDataImage();
+    writer->setFinalize(true);
+    ASSERT_TRUE(finish(writer->WriteImageFile(iso, engine->Device(0))));
+    EXPECT_EQ(finalStatus(), "11") << log->lines.join('\n').toStdString();
+    const QStringList errors = log->starting("ErrorOccurred");
+    ASSERT_EQ(errors.size(), 1) << log->lines.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QString("ErrorOccurred %1 ").arg(ErrorKind::SourceFile))) << errors[0].toStdString();
+    engine->Device(0)->RefreshDisc(false);
+    EXPECT_EQ(engine->Device(0)->MediaInfo().DiscStatus, DiscStatus::Blank);
+    // What reached the disc is the image's own bytes, never past the cut.
+    const QByteArray written = readAll(disc);
+    EXPECT_LE(written.size(), c.cutTo);
+    EXPECT_TRUE(written == image.left(written.size()));
+  }
+}
+
 TEST_F(BurnSessions, SaveIsoFileRefusalsAndAbortsKeepTheOldTarget) {
   writeFile(path("tree/a.txt"), "a\n");
   writeFile(path("tree/big.bin"), QByteArray(48 << 20, 'b'));

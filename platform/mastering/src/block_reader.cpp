@@ -2,6 +2,7 @@
 
 #include "vantiro/mastering/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,15 +31,21 @@ class FileBlockReader final : public BlockReader {
       throw MasteringError(ErrorKind::MalformedImage, "Block beyond the end of the image", path_);
     }
     const std::uint64_t want = std::uint64_t(count) * kBlockSize;
+    const std::uint64_t start = lba * kBlockSize;
+    // The bytes the file held when it was measured; only the last block's
+    // tail past them is padding.
+    const std::uint64_t held = std::min(want, bytes_ - std::min(bytes_, start));
     std::uint64_t done = 0;
-    while (done < want) {
-      const ssize_t n = ::pread(fd_, out + done, want - done, static_cast<off_t>(lba * kBlockSize + done));
+    while (done < held) {
+      const ssize_t n = ::pread(fd_, out + done, held - done, static_cast<off_t>(start + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw MasteringError(ErrorKind::SourceFile, std::strerror(errno), path_);
-      if (n == 0) break;
+      // Ended early: the file was cut after it was measured. Its blocks are
+      // gone, and zeros in their place would pass for data.
+      if (n == 0) throw MasteringError(ErrorKind::SourceFile, "The image file became shorter while it was read", path_);
       done += static_cast<std::uint64_t>(n);
     }
-    std::memset(out + done, 0, want - done);
+    std::memset(out + held, 0, want - held);
   }
 
   std::uint64_t blockCount() const override { return (bytes_ + kBlockSize - 1) / kBlockSize; }

@@ -17,6 +17,9 @@ struct BurnBackendHooks {
   // Runs on the job's thread once an audio write onto a virtual recorder has
   // put its first sectors down (tests act in the middle of a write here).
   std::function<void()> whileWriting;
+  // Runs on the job's thread once an image file to be written has been opened
+  // and measured, before its first block is read (tests change the file here).
+  std::function<void(const QString& path)> imageOpened;
 };
 
 std::unique_ptr<EngineBackend> makeBurnEngineBackend(BurnBackendHooks hooks = {});

@@ -21,7 +21,9 @@ class BlockReader {
   virtual std::uint64_t blockCount() const = 0;
 };
 
-// Blocks of an image file. A last partial block reads as zero-padded.
+// Blocks of an image file, as large as it was when opened. A last partial
+// block reads as zero-padded; a file cut after it was opened fails the read
+// of what it no longer holds.
 std::shared_ptr<BlockReader> openImageFile(const std::string& path);
 
 // Blocks delivered by a callback (a drive's read command). The callback returns
