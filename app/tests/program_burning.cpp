@@ -4,9 +4,11 @@
 // burns the file as a data disc to the first drive; "audio_cd_copier
 // <folder>" copies the audio CD of the first drive to the second, ripping
 // into the folder; "video_dvd_converter <clip> <folder> [converting|
-// authoring|burning]" makes a DVD of the clip with the folder as its work
-// folder, and stops the program (SIGSTOP) once the job has come that far, for
-// the test to act on the stopped program and continue it. It prints "ready"
+// authoring|burning] [held]" makes a DVD of the clip with the folder as its
+// work folder, and stops the program (SIGSTOP) once the job has come that
+// far, for the test to act on the stopped program and continue it; "held"
+// holds its burn at the image's middle block until the burn is aborted, so
+// that nothing but an Abort ends it. It prints "ready"
 // once the project has loaded its drives (and its job has started), and
 // "box: " with the text of every message box it shows. Tests signal it then.
 #include "program.h"
@@ -17,6 +19,7 @@
 #include "vantiro/shell/burn_status_dialog.h"
 #include "vantiro/shell/data_burner_form.h"
 #include "vantiro/shell/main_form.h"
+#include "vantiro/starburnx/libburn_starburnx.h"
 #include "vantiro/video/form_video_dvd_converter.h"
 
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <iostream>
 #include <functional>
+#include <memory>
 
 using namespace vantiro;
 
@@ -76,6 +80,15 @@ void stopAt(video::FormVideoDVDConverter& maker, const QString& stage) {
   timer->start();
 }
 
+// The DVD-Video burner's kit with its burns held at the image's middle block.
+void holdBurns() {
+  auto kit = std::make_shared<starburnx::LibburnStarBurnX>();
+  kit->setBurnHold([](std::int64_t lba, std::int32_t count, std::int64_t blocks) {
+    return lba <= blocks / 2 && blocks / 2 < lba + count;
+  });
+  starburnx::setFactory(kit);
+}
+
 // Runs `job` once the project form has loaded its drives.
 void whenReady(shell::MainForm& main, const std::function<void(shell::ProjectForm&)>& job) {
   shell::ProjectForm* form = main.formShowing.data();
@@ -89,7 +102,7 @@ void whenReady(shell::MainForm& main, const std::function<void(shell::ProjectFor
 }
 
 bool startJob(shell::MainForm& main, const QString& kind, const QString& path, const QString& folder,
-              const QString& stage) {
+              const QString& stage, bool held) {
   if (kind == QLatin1String("idle")) {
     whenReady(main, [](shell::ProjectForm&) {});
     return true;
@@ -115,6 +128,7 @@ bool startJob(shell::MainForm& main, const QString& kind, const QString& path, c
     return true;
   }
   if (kind == QLatin1String("video_dvd_converter")) {
+    if (held) holdBurns();  // before the form makes its burner
     main.showVideoDvdConverter();
     whenReady(main, [path, folder, stage](shell::ProjectForm& form) {
       auto& maker = dynamic_cast<video::FormVideoDVDConverter&>(form);
@@ -135,14 +149,15 @@ int main(int argc, char** argv) {
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() < 3) {
     std::fputs("usage: program_burning idle - | data_disc <file> | audio_cd_copier <folder> | "
-               "video_dvd_converter <clip> <folder> [converting|authoring|burning]\n",
+               "video_dvd_converter <clip> <folder> [converting|authoring|burning] [held]\n",
                stderr);
     return 2;
   }
   PrintedPrompts prompts(forms::prompts());
   const forms::ScopedPrompts scoped(prompts);
   return app::runProgram(app, [&](shell::MainForm& main) {
-    if (!startJob(main, arguments.at(1), arguments.at(2), arguments.value(3), arguments.value(4)))
+    if (!startJob(main, arguments.at(1), arguments.at(2), arguments.value(3), arguments.value(4),
+                  arguments.value(5) == QLatin1String("held")))
       QCoreApplication::exit(3);
   });
 }

@@ -390,14 +390,16 @@ class DvdMakers : public ProgramEnding {
     ASSERT_TRUE(make.waitForFinished(120000) && make.exitCode() == 0) << make.readAllStandardError().constData();
   }
 
-  // Starts a DVD maker making a DVD of `clip` on the DVD-R `disc` at `speeds`,
-  // stopped (SIGSTOP) once its job reaches `stage` ("": never).
+  // Starts a DVD maker making a DVD of `clip` on the DVD-R `disc`, stopped
+  // (SIGSTOP) once its job reaches `stage` ("": never). A held burn waits at
+  // the image's middle block until it is aborted.
+  enum class Burn { Free, Held };
   void startMaker(QProcess& program, const QString& disc, const QString& clip, const QString& stage,
-                  const QString& speeds = "11080") {
+                  Burn burn = Burn::Free) {
     QProcessEnvironment environment;
-    environment.insert("VANTIRO_VIRTUAL_DRIVES", dvdDrive(disc) + ",speeds=" + speeds);
-    QStringList arguments{"video_dvd_converter", clip, workFolder()};
-    if (!stage.isEmpty()) arguments << stage;
+    environment.insert("VANTIRO_VIRTUAL_DRIVES", dvdDrive(disc) + ",speeds=11080");
+    QStringList arguments{"video_dvd_converter", clip, workFolder(), stage};
+    if (burn == Burn::Held) arguments << "held";
     ASSERT_TRUE(startProgram(program, "program_burning", arguments, environment, QProcess::ForwardedErrorChannel));
   }
   static void setRunMode() { vantiro::core::SettingsStore().saveSetting("Settings", "runMode", "video_dvd_converter"); }
@@ -466,8 +468,8 @@ TEST_F(DvdMakers, ASignalWhileTheDvdIsAuthoredOrBurnedKeepsItAsCancelDoes) {
     resetSandbox();
     setRunMode();
     const QString disc = folder_.filePath(QStringLiteral("%1.iso").arg(stage));
-    // Slow enough a writer that the burn is still under way when the signal lands.
-    ASSERT_NO_FATAL_FAILURE(startMaker(program_, disc, clip, stage, "1385"));
+    // The burn waits mid-data until the signal's Cancel has stopped it.
+    ASSERT_NO_FATAL_FAILURE(startMaker(program_, disc, clip, stage, Burn::Held));
     ASSERT_FALSE(lineFrom(program_, "stopped").isEmpty()) << "the job did not come that far";
     ASSERT_TRUE(isStopped(program_));
     const pid_t pid = static_cast<pid_t>(program_.processId());

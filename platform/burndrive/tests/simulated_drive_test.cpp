@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <condition_variable>
+#include <mutex>
 
 namespace vantiro::burndrive {
 namespace {
@@ -213,6 +215,75 @@ TEST(SimulatedMedium, StatusIsPolledAndACancelStopsTheWrite) {
   EXPECT_EQ(seen.last().total, 150000);
   EXPECT_LT(seen.last().done, 150000);
   EXPECT_EQ(drive->medium().state, DiscState::Blank);
+}
+
+// A cancel is passed on to the drive while data is still to be written;
+// once the last block of the last track is, the closing runs to its end and
+// the write succeeds. The source holds its first read until the caller has
+// answered the status the test scripts, which the caller answers "cancel".
+TEST(SimulatedMedium, ACancelOnceAllDataIsWrittenLetsTheDiscClose) {
+  using Phase = OperationStatus::Phase;
+  class HeldSource : public PatternSource {
+   public:
+    using PatternSource::PatternSource;
+    bool read(std::int64_t index, std::int32_t count, std::byte* out) override {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return released_; });
+      return PatternSource::read(index, count, out);
+    }
+    void release() {
+      {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+      }
+      changed_.notify_all();
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+  };
+  struct Case {
+    const char* name;
+    OperationStatus status;  // phase, track, tracks, done, total
+    bool closed;
+  };
+  const Case cases[] = {
+      {"starting", {Phase::Starting, 0, 0, 0, 0}, false},
+      {"lead-in", {Phase::LeadIn, 1, 1, 0, 400}, false},
+      {"writing", {Phase::Writing, 1, 1, 200, 400}, false},
+      {"the last block of a track before the last", {Phase::Writing, 1, 2, 400, 400}, false},
+      {"closing a track before the last", {Phase::ClosingTrack, 1, 2, 400, 400}, false},
+      {"the last block written", {Phase::Writing, 2, 2, 400, 400}, true},
+      {"closing the last track", {Phase::ClosingTrack, 2, 2, 400, 400}, true},
+      {"closing the session", {Phase::ClosingSession, 1, 1, 400, 400}, true},
+      {"lead-out", {Phase::LeadOut, 1, 1, 400, 400}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("disc.iso");
+    auto drive = openDrive(virtualDrive("stdio:%1,media=dvd-r", path));
+    drive->setStatusSeam([&](OperationStatus& status) { status = c.status; });
+    HeldSource data(400, 'h');
+    WriteOptions close;
+    close.close = true;
+    close.mode = WriteOptions::Mode::SessionAtOnce;
+    BurnFailure failure;
+    const bool written = drive->write({{&data}}, close, [&](const OperationStatus&) {
+      data.release();
+      return false;
+    }, &failure);
+    EXPECT_EQ(written, c.closed) << failure.message.toStdString();
+    if (c.closed) {
+      EXPECT_EQ(drive->medium().state, DiscState::Closed);
+      EXPECT_EQ(fileBytes(path), asBytes(data.bytes()));
+    } else {
+      EXPECT_EQ(failure.kind, BurnFailure::Kind::Cancelled);
+      EXPECT_EQ(drive->medium().state, DiscState::Blank);
+    }
+  }
 }
 
 // The source is read in pieces of 1024 blocks, the next one while the last

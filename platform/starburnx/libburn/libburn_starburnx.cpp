@@ -12,9 +12,11 @@
 #include <QMutex>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -192,6 +194,40 @@ class StreamSource : public burndrive::BlockSource {
   std::atomic<std::int32_t> largestRead_{0};
 };
 
+// The image of a burn with one read held until release(): the seam a test
+// stops a burn with at a known block (LibburnStarBurnX::BurnHold).
+class HeldSource : public burndrive::BlockSource {
+ public:
+  HeldSource(burndrive::BlockSource& image, LibburnStarBurnX::BurnHold hold)
+      : image_(image), hold_(std::move(hold)) {}
+  int blockSize() const override { return image_.blockSize(); }
+  std::int64_t blockCount() const override { return image_.blockCount(); }
+  bool read(std::int64_t index, std::int32_t count, std::byte* out) override {
+    if (hold_ && hold_(index, count, blockCount())) {
+      hold_ = {};
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return released_; });
+    }
+    return image_.read(index, count, out);
+  }
+  Failure failure() const override { return image_.failure(); }
+
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  burndrive::BlockSource& image_;
+  LibburnStarBurnX::BurnHold hold_;  // the reading thread's
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+};
+
 // What a job's worker leaves for the calling thread.
 struct JobOutcome {
   int number = ErrorNumber::None;
@@ -200,7 +236,8 @@ struct JobOutcome {
 
 class Burner : public StarBurnDvdVideoBurner {
  public:
-  using StarBurnDvdVideoBurner::StarBurnDvdVideoBurner;
+  Burner(LibburnStarBurnX::BurnHold hold, LibburnStarBurnX::StatusSeam statusSeam, QObject* parent)
+      : StarBurnDvdVideoBurner(parent), hold_(std::move(hold)), statusSeam_(std::move(statusSeam)) {}
 
   void Burn(bool testWrite, const QString& volumeLabel, const QString&, const QString&) override {
     if (runner_.isRunning()) fail(ErrorNumber::Busy, QStringLiteral("A burn is already running."));
@@ -247,8 +284,10 @@ class Burner : public StarBurnDvdVideoBurner {
     auto outcome = std::make_shared<JobOutcome>();
     aborted_ = false;
     std::shared_ptr<StreamSource> shared(std::move(source));
+    const auto held = hold_ ? std::make_shared<HeldSource>(*shared, hold_) : nullptr;
+    device->setStatusSeam(statusSeam_);
     runner_.start(
-        [this, device, shared, options, outcome](core::JobContext& job) {
+        [this, device, shared, held, options, outcome](core::JobContext& job) {
           // The buffer's fill, each time it changes: when the image is read
           // into it (on libburn's thread) and as the disc takes it.
           std::atomic<int> buffer{-1};
@@ -279,10 +318,15 @@ class Burner : public StarBurnDvdVideoBurner {
               reported = percent;
               job.report([this, percent] { emit OnProgress(percent, 0); });
             }
-            return !job.isCancelled();
+            // Once all is written the drive closes the disc whatever the
+            // answer: the burn then ends as burned.
+            const bool stop = job.isCancelled();
+            if (stop && held) held->release();
+            return !stop;
           };
           BurnFailure failure;
-          if (!device->write({{shared.get(), false}}, options, status, &failure)) {
+          burndrive::BlockSource* image = held ? static_cast<burndrive::BlockSource*>(held.get()) : shared.get();
+          if (!device->write({{image, false}}, options, status, &failure)) {
             outcome->number = failure.kind == BurnFailure::Kind::Settings ? ErrorNumber::NotWritable
                                                                            : ErrorNumber::WriteFailed;
             outcome->description = failureText(failure, QStringLiteral("The disc could not be written."));
@@ -309,6 +353,8 @@ class Burner : public StarBurnDvdVideoBurner {
   }
 
  private:
+  LibburnStarBurnX::BurnHold hold_;
+  LibburnStarBurnX::StatusSeam statusSeam_;
   core::JobRunner runner_;
   bool aborted_ = false;
 };
@@ -462,7 +508,9 @@ quint32 discTypeBitOfProfile(int profile) {
 }
 
 StarBurnXEngine* LibburnStarBurnX::createEngine(QObject* parent) { return new Engine(parent); }
-StarBurnDvdVideoBurner* LibburnStarBurnX::createDvdVideoBurner(QObject* parent) { return new Burner(parent); }
+StarBurnDvdVideoBurner* LibburnStarBurnX::createDvdVideoBurner(QObject* parent) {
+  return new Burner(burnHold_, statusSeam_, parent);
+}
 StarBurnDataGrabber* LibburnStarBurnX::createDataGrabber(QObject* parent) {
   return new Grabber(readFailure_, parent);
 }

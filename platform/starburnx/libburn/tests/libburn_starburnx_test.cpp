@@ -2,6 +2,7 @@
 // lsdvd against the mastering library's own image, refusals that leave the
 // medium alone, and grabs with and without unreadable blocks.
 #include "ostrevane/ostrevane.h"
+#include "vantiro/burndrive/burn_drive.h"
 #include "vantiro/mastering/dvd_video.h"
 #include "vantiro/mastering/image_stream.h"
 #include "vantiro/starburnx/libburn_starburnx.h"
@@ -11,6 +12,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -109,6 +112,11 @@ class LibburnKit : public ::testing::Test {
     return expected.size();
   }
   QString dvdr() const { return media.filePath("dvdr.iso"); }
+  // The state a burn recorded for the DVD-R: "" while none is recorded.
+  QString recordedState() const {
+    const QByteArray record = readFile(burndrive::simulatedMediumRecordPath(dvdr()));
+    return QJsonDocument::fromJson(record).object().value("state").toString();
+  }
 
   static QTemporaryDir* dir_;
   vantiro::testing::ScopedTestDrives testDrives;
@@ -414,5 +422,73 @@ TEST_F(LibburnKit, AnEngineMadeFolderBurnsWhileTheBufferFillIsReported) {
     EXPECT_EQ(files[i].section(' ', 1, 1).toLongLong(),
               files[i - 1].section(' ', 1, 1).toLongLong() + files[i - 1].section(' ', 2, 2).toLongLong())
         << files.join(", ").toStdString();
+  }
+}
+
+// An Abort stops a burn while data is still to be written; once the last
+// block is written the closing runs to its end and the burn ends as burned.
+// The drive is held at its first block while the test's statuses play; the
+// Abort lands with the last of them.
+TEST_F(LibburnKit, AnAbortStopsTheDataButNeverTheClosing) {
+  using burndrive::OperationStatus;
+  using Phase = OperationStatus::Phase;
+  mastering::ImageSettings settings;
+  settings.fileSystems = mastering::kIso9660 | mastering::kUdf;
+  settings.volumeLabel = "L";
+  settings.dvdVideo = true;
+  const auto blocks = static_cast<std::int64_t>(
+      mastering::ImageStream(mastering::makeDvdVideoCompilation(videoTs().toStdString()), settings).blockCount());
+  const OperationStatus starting{Phase::Starting, 0, 0, 0, 0};
+  const OperationStatus leadIn{Phase::LeadIn, 1, 1, 0, blocks};
+  const OperationStatus half{Phase::Writing, 1, 1, blocks / 2, blocks};
+  const OperationStatus lastBlock{Phase::Writing, 1, 1, blocks, blocks};
+  const OperationStatus closingTrack{Phase::ClosingTrack, 1, 1, blocks, blocks};
+  const OperationStatus closingSession{Phase::ClosingSession, 1, 1, blocks, blocks};
+  const OperationStatus leadOut{Phase::LeadOut, 1, 1, blocks, blocks};
+  struct Case {
+    const char* name;
+    QList<OperationStatus> statuses;
+    bool burned;
+  };
+  const Case cases[] = {
+      {"before the first block", {starting}, false},
+      {"in the lead-in", {starting, leadIn}, false},
+      {"mid-data", {starting, leadIn, half}, false},
+      {"the last block written", {starting, half, lastBlock}, true},
+      {"closing the track", {starting, half, lastBlock, closingTrack}, true},
+      {"closing the session", {starting, half, lastBlock, closingTrack, closingSession}, true},
+      {"in the lead-out", {starting, half, lastBlock, closingSession, leadOut}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(burndrive::simulatedMediumRecordPath(dvdr()));
+    QFile(dvdr()).open(QIODevice::WriteOnly);
+    StarBurnDvdVideoBurner* aborted = nullptr;
+    qsizetype reports = 0;
+    kit.setBurnHold([](std::int64_t lba, std::int32_t, std::int64_t) { return lba == 0; });
+    kit.setStatusSeam([&](OperationStatus& status) {
+      status = c.statuses[std::min(reports, c.statuses.size() - 1)];
+      if (++reports == c.statuses.size())
+        QMetaObject::invokeMethod(aborted, [&] { aborted->Abort(); }, Qt::BlockingQueuedConnection);
+    });
+    std::unique_ptr<StarBurnXEngine> engine(kit.createEngine(nullptr));
+    std::unique_ptr<StarBurnDvdVideoBurner> burner(kit.createDvdVideoBurner(nullptr));
+    aborted = burner.get();
+    burner->setDrive(engine->Drives().Item(0));
+    burner->setVideoTsFolder(videoTs());
+    QString description;
+    const int number = errorNumberOf([&] { burner->Burn(false, "L", "n", "n"); }, &description);
+    EXPECT_GE(reports, c.statuses.size());
+    if (c.burned) {
+      EXPECT_EQ(number, 0) << description.toStdString();
+      EXPECT_EQ(burner->LastError(), 0);
+      EXPECT_EQ(recordedState(), "closed");
+      expectMediumHoldsImageOf(videoTs(), "L");
+    } else {
+      EXPECT_EQ(number, ErrorNumber::Cancelled) << description.toStdString();
+      EXPECT_EQ(description, QString::fromLatin1(kCancelledText));
+      EXPECT_EQ(burner->LastError(), ErrorNumber::Cancelled);
+      EXPECT_EQ(recordedState(), QString()) << "the cancelled burn was recorded";
+    }
   }
 }

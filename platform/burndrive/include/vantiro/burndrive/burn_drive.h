@@ -65,9 +65,19 @@ struct OperationStatus {
   std::int64_t done = 0;   // blocks written (erase: steps)
   std::int64_t total = 0;  // blocks to write (erase: steps)
   int percent() const { return total > 0 ? int(done * 100 / total) : 0; }
+  // Every block of the write is on its way to the disc: what is left (the
+  // lead-out, the closing of the last track and of the session) makes the
+  // disc readable.
+  bool isDataWritten() const;
 };
-// Called about ten times a second on the caller's thread; false cancels.
+// Called about ten times a second on the caller's thread; false cancels the
+// write while data is still to be written. Once it is all written the answer
+// is not acted on: the closing runs to its end, since a disc stopped there
+// holds the whole session yet is left unclosed and no longer blank.
 using StatusCallback = std::function<bool(const OperationStatus&)>;
+// Tests script what a drive reports: each status passes through the seam,
+// which may change it, before the caller and the drive act on it.
+using StatusSeam = std::function<void(OperationStatus&)>;
 
 // Why a write is refused whose test write (WriteOptions::simulate) the drive
 // cannot do on its medium.
@@ -134,6 +144,8 @@ class BurnDrive {
   // Opens the tray when the drive is released.
   void eject() { ejectOnRelease_ = true; }
 
+  void setStatusSeam(StatusSeam seam) { statusSeam_ = std::move(seam); }
+
   struct Handle;  // libburn's grabbed drive
 
  private:
@@ -158,6 +170,7 @@ class BurnDrive {
   core::OpticalDrive entry_;
   std::unique_ptr<Handle> handle_;
   bool ejectOnRelease_ = false;
+  StatusSeam statusSeam_;
 };
 
 // The state record of a stdio: drive's simulated medium, beside its file.

@@ -168,8 +168,9 @@ class StarBurnDvdVideoBurner : public QObject {
   virtual void Burn(bool testWrite, const QString& volumeLabel, const QString& name1, const QString& name2) = 0;
   // Asks a running Burn to stop as soon as the drive allows: it then throws
   // Cancelled with kCancelledText, and the disc is left as a cancelled burn
-  // leaves it. Outside a Burn it does nothing. Added to the kit, for the
-  // program's end during a burn.
+  // leaves it. Once every block is written the disc is closed all the same
+  // and Burn returns as burned. Outside a Burn it does nothing. Added to the
+  // kit, for the program's end during a burn.
   virtual void Abort() = 0;
 
  signals:

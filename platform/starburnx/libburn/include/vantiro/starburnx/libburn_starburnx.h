@@ -10,6 +10,10 @@
 // mastering library. Drives are the drive registry's optical and stdio:
 // drives in its order, with its letters. Burn and Grab run their drive work
 // on the job runner's worker and wait in a local loop that holds user input.
+namespace vantiro::burndrive {
+struct OperationStatus;
+}
+
 namespace vantiro::starburnx {
 
 // Bit of a disc-type mask for an MMC profile number (0 for unknown ones).
@@ -23,12 +27,27 @@ class LibburnStarBurnX : public StarBurnXFactory {
   void setReadFailure(ReadFailure failure) { readFailure_ = std::move(failure); }
   const ReadFailure& readFailure() const { return readFailure_; }
 
+  // A read of blocks [lba, lba + count) of a burn's image, of `blocks` in
+  // all, that the seam says to hold: it waits until the burn is aborted and
+  // has answered the drive's next status, so that an Abort lands while the
+  // drive is at a known block. Only the first such read is held. Empty: no
+  // read waits.
+  using BurnHold = std::function<bool(std::int64_t lba, std::int32_t count, std::int64_t blocks)>;
+  void setBurnHold(BurnHold hold) { burnHold_ = std::move(hold); }
+  // Each status the drive reports during a burn passes through the seam,
+  // which may change it, before the burn and the drive act on it: tests
+  // script the drive's phases. Empty: the drive's own statuses.
+  using StatusSeam = std::function<void(burndrive::OperationStatus&)>;
+  void setStatusSeam(StatusSeam seam) { statusSeam_ = std::move(seam); }
+
   StarBurnXEngine* createEngine(QObject* parent) override;
   StarBurnDvdVideoBurner* createDvdVideoBurner(QObject* parent) override;
   StarBurnDataGrabber* createDataGrabber(QObject* parent) override;
 
  private:
   ReadFailure readFailure_;
+  BurnHold burnHold_;
+  StatusSeam statusSeam_;
 };
 
 }  // namespace vantiro::starburnx
