@@ -199,51 +199,70 @@ TEST(SimulatedMedium, ATestWriteLeavesTheFileAndStateAsTheyWere) {
   EXPECT_EQ(drive->medium().nextWritableBlock, 32);
 }
 
+// A source whose reads reaching block `holdFrom` wait until it is released:
+// the write cannot get past that block before the test lets it.
+class HeldSource : public PatternSource {
+ public:
+  HeldSource(std::int64_t blocks, char seed, std::int64_t holdFrom = 0) : PatternSource(blocks, seed), holdFrom_(holdFrom) {}
+  bool read(std::int64_t index, std::int32_t count, std::byte* out) override {
+    if (index + count > holdFrom_) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return released_; });
+    }
+    return PatternSource::read(index, count, out);
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::int64_t holdFrom_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+};
+
+// Releases a held source at the first status after the caller has answered
+// one: by then the drive has acted on the answer (a cancel is passed on).
+StatusSeam releaseOnceAnswered(HeldSource& source, const bool& answered, StatusSeam then = {}) {
+  return [&source, &answered, then](OperationStatus& status) {
+    if (answered) source.release();
+    if (then) then(status);
+  };
+}
+
 TEST(SimulatedMedium, StatusIsPolledAndACancelStopsTheWrite) {
   QTemporaryDir dir;
   const QString path = dir.filePath("disc.iso");
   auto drive = openDrive(virtualDrive("stdio:%1,media=dvd+rw", path));
-  PatternSource data(150000, 'g');  // 300 MB, so the write still runs when it is cancelled
+  HeldSource data(4096, 'g', 2048);  // the second half waits until the cancel is passed on
+  bool answered = false;
+  drive->setStatusSeam(releaseOnceAnswered(data, answered));
   QList<OperationStatus> seen;
   BurnFailure failure;
   EXPECT_FALSE(drive->write({{&data}}, {}, [&](const OperationStatus& s) {
     seen.append(s);
-    return s.total == 0;  // cancels at the first report that knows the size
+    if (s.total == 0) return true;
+    answered = true;  // cancels at the first report that knows the size
+    return false;
   }, &failure));
   EXPECT_EQ(failure.kind, BurnFailure::Kind::Cancelled);
   ASSERT_FALSE(seen.isEmpty());
-  EXPECT_EQ(seen.last().total, 150000);
-  EXPECT_LT(seen.last().done, 150000);
+  EXPECT_EQ(seen.last().total, 4096);
+  EXPECT_LT(seen.last().done, 4096);
   EXPECT_EQ(drive->medium().state, DiscState::Blank);
 }
 
 // A cancel is passed on to the drive while data is still to be written;
 // once the last block of the last track is, the closing runs to its end and
-// the write succeeds. The source holds its first read until the caller has
-// answered the status the test scripts, which the caller answers "cancel".
+// the write succeeds. The source holds its first read until the drive has
+// acted on the caller's "cancel" to the status the test scripts.
 TEST(SimulatedMedium, ACancelOnceAllDataIsWrittenLetsTheDiscClose) {
   using Phase = OperationStatus::Phase;
-  class HeldSource : public PatternSource {
-   public:
-    using PatternSource::PatternSource;
-    bool read(std::int64_t index, std::int32_t count, std::byte* out) override {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return released_; });
-      return PatternSource::read(index, count, out);
-    }
-    void release() {
-      {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-      }
-      changed_.notify_all();
-    }
-
-   private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool released_ = false;
-  };
   struct Case {
     const char* name;
     OperationStatus status;  // phase, track, tracks, done, total
@@ -265,14 +284,15 @@ TEST(SimulatedMedium, ACancelOnceAllDataIsWrittenLetsTheDiscClose) {
     QTemporaryDir dir;
     const QString path = dir.filePath("disc.iso");
     auto drive = openDrive(virtualDrive("stdio:%1,media=dvd-r", path));
-    drive->setStatusSeam([&](OperationStatus& status) { status = c.status; });
     HeldSource data(400, 'h');
+    bool answered = false;
+    drive->setStatusSeam(releaseOnceAnswered(data, answered, [&](OperationStatus& status) { status = c.status; }));
     WriteOptions close;
     close.close = true;
     close.mode = WriteOptions::Mode::SessionAtOnce;
     BurnFailure failure;
     const bool written = drive->write({{&data}}, close, [&](const OperationStatus&) {
-      data.release();
+      answered = true;
       return false;
     }, &failure);
     EXPECT_EQ(written, c.closed) << failure.message.toStdString();
