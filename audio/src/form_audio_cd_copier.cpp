@@ -131,7 +131,8 @@ void FormAudioCDCopier::buildControls() {
   cboDevices->setGeometry(150, 67, 300, 26);
   cboWriteSpeed = list(Frame1, "cboWriteSpeed");
   cboWriteSpeed->setGeometry(460, 67, 80, 26);
-  Text1 = label(Frame1, "Text1", core::tempRootPath());
+  Text1 = new forms::PathLabel(core::tempRootPath(), Frame1);
+  Text1->setObjectName("Text1");
   Text1->setGeometry(15, 118, 430, 22);
   Text1->setFrameShape(QFrame::StyledPanel);
   btnBrowse = new QPushButton("Browse", Frame1);

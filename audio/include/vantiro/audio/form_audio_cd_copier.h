@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantiro/forms/path_label.h"
 #include "vantiro/shell/detect_os_type.h"
 #include "vantiro/shell/project_form.h"
 
@@ -49,7 +50,7 @@ class FormAudioCDCopier : public shell::ProjectForm {
   QLabel* LabelDrive = nullptr;
   QComboBox* cboDevices = nullptr;
   QComboBox* cboWriteSpeed = nullptr;
-  QLabel* Text1 = nullptr;  // the folder of the ripped files
+  forms::PathLabel* Text1 = nullptr;  // the folder of the ripped files
   QPushButton* btnBrowse = nullptr;
   QLabel* Label1 = nullptr;
   QTimer* TimerInit = nullptr;
