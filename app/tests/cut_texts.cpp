@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <cmath>
 #include <optional>
 
 namespace vantiro::app::testing {
@@ -157,8 +158,9 @@ void checkItems(const QAbstractItemView* view, const QModelIndex& parent, QStrin
       const QString text = index.data(Qt::DisplayRole).toString();
       if (text.isEmpty()) continue;
       const QVariant fontData = index.data(Qt::FontRole);
-      const QFontMetrics metrics(fontData.isValid() ? fontData.value<QFont>() : view->font());
-      int need = metrics.horizontalAdvance(text) + margin;
+      // As the view lays it out: at a fractional width, rounded up.
+      const QFontMetricsF metrics(fontData.isValid() ? fontData.value<QFont>() : view->font());
+      int need = int(std::ceil(metrics.horizontalAdvance(text))) + margin;
       if (iconBeside && !index.data(Qt::DecorationRole).isNull()) need += icon.width() + margin;
       const int has = view->visualRect(index).width();
       if (need > has) {

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantiro::forms {
 
@@ -302,7 +303,10 @@ int itemWidthNeeded(const QAbstractItemView* view, const QModelIndex& index) {
   if (text.isEmpty()) return 0;
   const int margin = 2 * (pixel(view, QStyle::PM_FocusFrameHMargin) + 1);
   const QVariant font = index.data(Qt::FontRole);
-  int width = QFontMetrics(font.isValid() ? font.value<QFont>() : view->font()).horizontalAdvance(text) + margin;
+  // The views lay their text out at fractional widths and round up: so does
+  // this, or a text a fraction of a pixel wider than its rounded width is cut.
+  const qreal advance = QFontMetricsF(font.isValid() ? font.value<QFont>() : view->font()).horizontalAdvance(text);
+  int width = int(std::ceil(advance)) + margin;
   // Icons beside the text; a list of big icons puts them above it.
   const auto* list = qobject_cast<const QListView*>(view);
   const bool iconBeside = !list || list->viewMode() == QListView::ListMode;

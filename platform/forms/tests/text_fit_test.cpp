@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 
 using namespace vantiro::forms;
@@ -163,6 +164,38 @@ TEST(TextFit, ListColumnsWidenToTheirRowsAndTheLastScrolls) {
     }
   }
   EXPECT_FALSE(list.header()->stretchLastSection());
+}
+
+// A text whose width is a fraction of a pixel past a whole one: the view lays
+// it out rounded up, so a column fitted to the rounded-down width elides it.
+TEST(TextFit, AColumnHoldsItsRowsAsTheViewItselfMeasuresThem) {
+  struct MeasuredList : QTreeWidget {
+    using QTreeWidget::sizeHintForColumn;
+  };
+  QWidget form;
+  auto& list = *new MeasuredList;
+  list.setParent(&form);
+  list.setColumnCount(2);
+  list.setRootIsDecorated(false);
+  list.resize(200, 400);
+  // Texts of many widths: some land just past a whole pixel at any font.
+  QString text = "from the file browser on the right";
+  for (int i = 0; i < 12; ++i) {
+    auto* item = new QTreeWidgetItem({text, QString()});
+    item->setIcon(0, list.style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    list.addTopLevelItem(item);
+    text += QString(" <-%1").arg(QChar('a' + i));
+  }
+  for (const int points : {9, 10, 11}) {
+    SCOPED_TRACE(points);
+    QFont font = list.font();
+    font.setPointSize(points);
+    list.setFont(font);
+    list.header()->resizeSection(0, 40);
+    form.show();
+    fitTexts(&form);
+    EXPECT_GE(list.header()->sectionSize(0), list.sizeHintForColumn(0));
+  }
 }
 
 // A form inside another window whose controls, fitted to their texts, reach
