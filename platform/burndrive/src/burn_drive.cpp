@@ -57,11 +57,12 @@ OperationStatus::Phase phaseOf(burn_drive_status status) {
 
 // Waits for libburn's running job, reporting its status (through the seam)
 // every poll interval; a callback that answers false while data is still to
-// be written cancels the job (once). The end is looked for ten times as often,
+// be written cancels the job (once), and the cancel seam hears of it. The end is looked for ten times as often,
 // so the caller learns of it soon, and each look is passed to `looked`. False
 // when the job was cancelled.
 bool pollUntilIdle(burn_drive* drive, const StatusCallback& callback, OperationStatus::Phase fallback,
-                   const StatusSeam& seam, const std::function<void(const burn_progress&)>& looked = {}) {
+                   const StatusSeam& seam, const CancelSeam& cancelSeam,
+                   const std::function<void(const burn_progress&)>& looked = {}) {
   bool cancelled = false;
   burn_progress progress{};
   while (burn_drive_get_status(drive, nullptr) == BURN_DRIVE_SPAWNING) std::this_thread::sleep_for(kPollInterval / 10);
@@ -84,6 +85,7 @@ bool pollUntilIdle(burn_drive* drive, const StatusCallback& callback, OperationS
       if (!cancelled && callback && !callback(report) && !report.isDataWritten()) {
         cancelled = true;
         burn_drive_cancel(drive);
+        if (cancelSeam) cancelSeam();
       }
     }
     std::this_thread::sleep_for(kPollInterval / 10);
@@ -539,7 +541,7 @@ bool BurnDrive::runDisc(burn_write_opts* opts, burn_disc* disc, bool audio, std:
   if (entry_.kind == core::DriveKind::StdioFile && !options.simulate) behind.emplace(entry_.path);
   const std::int64_t startByte = std::max<std::int64_t>(startBlock, 0) * kBlock;
   const bool uncancelled =
-      pollUntilIdle(d, status, OperationStatus::Phase::Writing, statusSeam_, [&](const burn_progress& progress) {
+      pollUntilIdle(d, status, OperationStatus::Phase::Writing, statusSeam_, cancelSeam_, [&](const burn_progress& progress) {
         if (behind) behind->written(startByte + static_cast<std::int64_t>(progress.buffered_bytes));
       });
   behind.reset();
@@ -612,7 +614,7 @@ bool BurnDrive::erase(bool quick, const StatusCallback& status, BurnFailure* fai
   }
   const std::uint64_t mark = library_->mark();
   burn_disc_erase(handle_->drive(), quick ? 1 : 0);
-  const bool uncancelled = pollUntilIdle(handle_->drive(), status, OperationStatus::Phase::Erasing, statusSeam_);
+  const bool uncancelled = pollUntilIdle(handle_->drive(), status, OperationStatus::Phase::Erasing, statusSeam_, cancelSeam_);
   if (!uncancelled) {
     setFailure(failure, makeFailure(BurnFailure::Kind::Cancelled, "The erase was cancelled."));
     return false;

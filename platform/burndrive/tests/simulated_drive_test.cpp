@@ -226,13 +226,15 @@ class HeldSource : public PatternSource {
   bool released_ = false;
 };
 
-// Releases a held source at the first status after the caller has answered
-// one: by then the drive has acted on the answer (a cancel is passed on).
-StatusSeam releaseOnceAnswered(HeldSource& source, const bool& answered, StatusSeam then = {}) {
-  return [&source, &answered, then](OperationStatus& status) {
+// Releases a held source once the drive has acted on the caller's answer: as
+// soon as a cancel reaches the drive, or at the first status after an answer
+// that was not passed on (all data written). `then` scripts the statuses.
+void releaseOnceAnswered(BurnDrive& drive, HeldSource& source, const bool& answered, StatusSeam then = {}) {
+  drive.setStatusSeam([&source, &answered, then](OperationStatus& status) {
     if (answered) source.release();
     if (then) then(status);
-  };
+  });
+  drive.setCancelSeam([&source] { source.release(); });
 }
 
 TEST(SimulatedMedium, StatusIsPolledAndACancelStopsTheWrite) {
@@ -241,7 +243,7 @@ TEST(SimulatedMedium, StatusIsPolledAndACancelStopsTheWrite) {
   auto drive = openDrive(virtualDrive("stdio:%1,media=dvd+rw", path));
   HeldSource data(4096, 'g', 2048);  // the second half waits until the cancel is passed on
   bool answered = false;
-  drive->setStatusSeam(releaseOnceAnswered(data, answered));
+  releaseOnceAnswered(*drive, data, answered);
   QList<OperationStatus> seen;
   BurnFailure failure;
   EXPECT_FALSE(drive->write({{&data}}, {}, [&](const OperationStatus& s) {
@@ -286,7 +288,7 @@ TEST(SimulatedMedium, ACancelOnceAllDataIsWrittenLetsTheDiscClose) {
     auto drive = openDrive(virtualDrive("stdio:%1,media=dvd-r", path));
     HeldSource data(400, 'h');
     bool answered = false;
-    drive->setStatusSeam(releaseOnceAnswered(data, answered, [&](OperationStatus& status) { status = c.status; }));
+    releaseOnceAnswered(*drive, data, answered, [&](OperationStatus& status) { status = c.status; });
     WriteOptions close;
     close.close = true;
     close.mode = WriteOptions::Mode::SessionAtOnce;

@@ -212,6 +212,16 @@ class HeldSource : public burndrive::BlockSource {
   }
   Failure failure() const override { return image_.failure(); }
 
+  // The burn answered a status with a stop. The held read is let go once the
+  // drive has acted on that answer: as soon as the cancel reaches the drive,
+  // or at its next status where the cancel came too late to be passed on (all
+  // is written). Released sooner, the rest could be written before the cancel
+  // reaches the drive; waited on past a cancel, the drive may end without
+  // another status.
+  void stopAnswered() { stopAnswered_ = true; }
+  void nextStatus() {
+    if (stopAnswered_) release();
+  }
   void release() {
     {
       std::lock_guard lock(mutex_);
@@ -223,6 +233,7 @@ class HeldSource : public burndrive::BlockSource {
  private:
   burndrive::BlockSource& image_;
   LibburnStarBurnX::BurnHold hold_;  // the reading thread's
+  bool stopAnswered_ = false;        // the polling thread's
   std::mutex mutex_;
   std::condition_variable changed_;
   bool released_ = false;
@@ -285,7 +296,16 @@ class Burner : public StarBurnDvdVideoBurner {
     aborted_ = false;
     std::shared_ptr<StreamSource> shared(std::move(source));
     const auto held = hold_ ? std::make_shared<HeldSource>(*shared, hold_) : nullptr;
-    device->setStatusSeam(statusSeam_);
+    if (held) {
+      device->setStatusSeam([seam = statusSeam_, held](burndrive::OperationStatus& status) {
+        if (seam) seam(status);
+        held->nextStatus();
+      });
+      device->setCancelSeam([held] { held->release(); });
+    } else {
+      device->setStatusSeam(statusSeam_);
+      device->setCancelSeam({});
+    }
     runner_.start(
         [this, device, shared, held, options, outcome](core::JobContext& job) {
           // The buffer's fill, each time it changes: when the image is read
@@ -321,7 +341,7 @@ class Burner : public StarBurnDvdVideoBurner {
             // Once all is written the drive closes the disc whatever the
             // answer: the burn then ends as burned.
             const bool stop = job.isCancelled();
-            if (stop && held) held->release();
+            if (stop && held) held->stopAnswered();
             return !stop;
           };
           BurnFailure failure;

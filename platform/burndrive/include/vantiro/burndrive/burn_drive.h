@@ -78,6 +78,9 @@ using StatusCallback = std::function<bool(const OperationStatus&)>;
 // Tests script what a drive reports: each status passes through the seam,
 // which may change it, before the caller and the drive act on it.
 using StatusSeam = std::function<void(OperationStatus&)>;
+// Tests learn when a caller's cancel has been passed on to the drive: from
+// then on, what the drive still takes of the source is not written.
+using CancelSeam = std::function<void()>;
 
 // Why a write is refused whose test write (WriteOptions::simulate) the drive
 // cannot do on its medium.
@@ -145,6 +148,7 @@ class BurnDrive {
   void eject() { ejectOnRelease_ = true; }
 
   void setStatusSeam(StatusSeam seam) { statusSeam_ = std::move(seam); }
+  void setCancelSeam(CancelSeam seam) { cancelSeam_ = std::move(seam); }
 
   struct Handle;  // libburn's grabbed drive
 
@@ -171,6 +175,7 @@ class BurnDrive {
   std::unique_ptr<Handle> handle_;
   bool ejectOnRelease_ = false;
   StatusSeam statusSeam_;
+  CancelSeam cancelSeam_;
 };
 
 // The state record of a stdio: drive's simulated medium, beside its file.

@@ -28,9 +28,9 @@ class LibburnStarBurnX : public StarBurnXFactory {
   const ReadFailure& readFailure() const { return readFailure_; }
 
   // A read of blocks [lba, lba + count) of a burn's image, of `blocks` in
-  // all, that the seam says to hold: it waits until the burn is aborted and
-  // has answered the drive's next status, so that an Abort lands while the
-  // drive is at a known block. Only the first such read is held. Empty: no
+  // all, that the seam says to hold: it waits until the burn, aborted, has
+  // answered a status with a stop and the drive has reported the next one,
+  // so that an Abort lands while the drive is at a known block. Only the first such read is held. Empty: no
   // read waits.
   using BurnHold = std::function<bool(std::int64_t lba, std::int32_t count, std::int64_t blocks)>;
   void setBurnHold(BurnHold hold) { burnHold_ = std::move(hold); }
